@@ -1,0 +1,58 @@
+// The library-wide state of ZIVOJPEG: one instance per loaded library, shared by every caller.
+// The library is single-threaded and not re-entrant; callbacks made during an expansion may call
+// other entries, which is why the busy and keep-locked flags exist.
+#pragma once
+
+#include <cstdint>
+
+#include "zivojpeg.h"
+
+namespace zj {
+
+struct library_state {
+    HINSTANCE instance = 0;
+    int init_result = 0;          // non-zero once initialisation succeeded
+    bool init_complete = false;   // read by the palette entries
+    DWORD version = 0;            // GetVersion() saved at initialisation
+    bool busy = false;            // an expansion is running
+    bool keep_locked = false;     // callbacks of a running expansion must not unlock the tables
+
+    // Registered procedures (progress, abort and advisory callbacks).
+    jpeg_meter_proc meter = nullptr;
+    uint32_t meter_data = 0;
+    jpeg_meter_proc relay_meter = nullptr;  // the copy SHELL_METERPROC forwards to
+    jpeg_abort_proc abort_proc = nullptr;
+    uint32_t abort_data = 0;
+    jpeg_advisory_proc advisory = nullptr;
+    uint16_t meter_finished = 0;
+    uint16_t pass_number = 0;
+    uint16_t pass_count = 0;
+
+    // Decoder state of the current scan.
+    int16_t dc_predictor[3] = {0, 0, 0};
+    uint16_t restart_count = 0;
+    uint16_t restart_interval = 0;  // from the DRI of the last parsed stream
+
+    // Working quantisation tables, 64 entries in zigzag order: luminance (component 1) and
+    // chrominance (components 2 and 3).
+    int16_t luma_quant[64] = {};
+    int16_t chroma_quant[64] = {};
+
+    // The library status left by identification and header parsing.
+    int16_t status = 0;
+};
+
+extern library_state lib;
+
+// The message buffer: each failure composes one text here; the library never shows it.
+constexpr int message_capacity = 256;
+void message_clear();
+void message_set(const char* text);                        // replaces the text
+void message_compose(const char* text, const char* name);  // text, then name and "\n"
+const char* message_text();
+
+// The once-only initialisation guard run at the top of every guarded entry; returns the
+// initialisation result (0 when the table memory could not be had).
+int init_guard();
+
+}  // namespace zj

@@ -1,0 +1,188 @@
+// KERNEL operations of the Win16-style platform layer: global memory, files, profile files,
+// modules and exports, resources, clock, directories and texts. Each function behaves as Windows
+// 3.1 would for the uses this system makes of it; where the layer differs, the comment says so.
+#pragma once
+
+#include <stdarg.h>
+
+#include "platform/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// ---- Global memory --------------------------------------------------------------------------
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_MODIFY 0x0080
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_NOT_BANKED 0x1000
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GMEM_LOCKCOUNT 0x00FF
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);            // 0 on failure or beyond the size limit
+HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);  // ZEROINIT also clears the grown part
+void* GlobalLock(HGLOBAL mem);                           // NULL for a stale or foreign handle
+BOOL GlobalUnlock(HGLOBAL mem);                          // non-zero while the block is still locked
+HGLOBAL GlobalFree(HGLOBAL mem);                         // 0 on success, the handle on failure
+DWORD GlobalSize(HGLOBAL mem);                           // 0 for a bad handle
+UINT GlobalFlags(HGLOBAL mem);                           // lock count in GMEM_LOCKCOUNT
+void hmemcpy(void* dest, const void* src, long count);
+
+// Test control: the next `count` allocations (GlobalAlloc, GlobalReAlloc) fail.
+void zivo_fail_next_allocations(int count);
+
+// ---- Files ------------------------------------------------------------------------------------
+#define HFILE_ERROR ((HFILE)-1)
+#define OF_READ 0x0000
+#define OF_WRITE 0x0001
+#define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_SEARCH 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+#define READ OF_READ
+#define WRITE OF_WRITE
+#define READ_WRITE OF_READWRITE
+#define OFS_MAXPATHNAME 260
+
+typedef struct tagOFSTRUCT {
+    BYTE cBytes;
+    BYTE fFixedDisk;
+    UINT nErrCode;
+    BYTE reserved[4];
+    char szPathName[OFS_MAXPATHNAME];
+} OFSTRUCT;
+
+// OF_SEARCH looks in the current directory, the program's directory and PATH, in that order, and
+// puts the fully qualified name found into szPathName.
+HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style);
+HFILE _lopen(LPCSTR name, int mode);
+HFILE _lcreat(LPCSTR name, int attribute);
+UINT _lread(HFILE file, void* buffer, UINT bytes);       // (UINT)HFILE_ERROR on error
+long _hread(HFILE file, void* buffer, long bytes);
+UINT _lwrite(HFILE file, const void* buffer, UINT bytes);
+long _hwrite(HFILE file, const void* buffer, long bytes);
+LONG _llseek(HFILE file, LONG offset, int origin);       // origin 0 start, 1 current, 2 end
+HFILE _lclose(HFILE file);                               // 0 on success
+
+// ---- Profile (INI) files --------------------------------------------------------------------
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buffer,
+                            int size, LPCSTR file);
+UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int default_value, LPCSTR file);
+BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+
+// ---- Modules, exports and resources ---------------------------------------------------------
+typedef void (*FARPROC)(void);
+
+typedef struct ZIVO_EXPORT {
+    const char* name;  // upper case, as in a module definition file
+    WORD ordinal;
+    FARPROC proc;
+} ZIVO_EXPORT;
+
+typedef struct ZIVO_MODULE {
+    const char* name;  // module name, e.g. "ZIVOJPEG"
+    const ZIVO_EXPORT* exports;
+    unsigned export_count;
+    // Start-up and exit entries; either may be null. lib_main returns non-zero for success.
+    int (*lib_main)(HINSTANCE instance, WORD data_segment, WORD heap_size, LPSTR command_line);
+    int (*wep)(int exit_code);
+} ZIVO_MODULE;
+
+typedef struct ZIVO_RESOURCE {
+    LPCSTR type;  // a string ("JPEGDIB") or MAKEINTRESOURCE(RT_...)
+    LPCSTR name;  // a string ("QCALIB") or MAKEINTRESOURCE(id)
+    const BYTE* data;
+    DWORD size;
+} ZIVO_RESOURCE;
+
+// Registration, called from static constructors of each module (program or shared object). The
+// anchor is any address inside the module; the layer finds the module's file from it.
+void zivo_register_module(const ZIVO_MODULE* module, const void* anchor);
+void zivo_register_resources(const ZIVO_RESOURCE* table, unsigned count, const void* anchor);
+
+#define ZIVO_DECLARE_MODULE(descriptor)                                            \
+    static void zivo_module_ctor_(void) __attribute__((constructor));              \
+    static void zivo_module_ctor_(void) {                                          \
+        zivo_register_module(&(descriptor), (const void*)&zivo_module_ctor_);      \
+    }
+
+#define RT_CURSOR MAKEINTRESOURCE(1)
+#define RT_BITMAP MAKEINTRESOURCE(2)
+#define RT_ICON MAKEINTRESOURCE(3)
+#define RT_MENU MAKEINTRESOURCE(4)
+#define RT_DIALOG MAKEINTRESOURCE(5)
+#define RT_STRING MAKEINTRESOURCE(6)
+#define RT_RCDATA MAKEINTRESOURCE(10)
+
+HINSTANCE LoadLibrary(LPCSTR name);    // a handle above 32, or an error code of 32 or less
+BOOL FreeLibrary(HINSTANCE module);
+FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);  // name in any case, or MAKEINTRESOURCE(ordinal)
+HMODULE GetModuleHandle(LPCSTR name);
+int GetModuleFileName(HINSTANCE module, LPSTR buffer, int size);
+HINSTANCE zivo_program_instance(void);  // the program's own instance, valid before main runs
+
+HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
+HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+void* LockResource(HGLOBAL resource);
+BOOL FreeResource(HGLOBAL resource);
+DWORD SizeofResource(HINSTANCE module, HRSRC resource);
+
+// ---- Clock and version ----------------------------------------------------------------------
+typedef struct ZIVO_TIME_OF_DAY {
+    BYTE hour, minute, second, hundredths;
+} ZIVO_TIME_OF_DAY;
+
+DWORD GetTickCount(void);                          // milliseconds, monotonic
+void zivo_get_time_of_day(ZIVO_TIME_OF_DAY* now);  // the DOS time of day
+DWORD GetVersion(void);                            // Windows 3.10: low byte 3, next byte 10
+void UnlockSegment(UINT segment);                  // nothing to do on flat memory
+
+// Test controls: fix the time of day and the tick count (clear to return to the real clock).
+void zivo_set_test_time_of_day(const ZIVO_TIME_OF_DAY* fixed);
+void zivo_set_test_tick_count(DWORD ticks);
+void zivo_clear_test_clock(void);
+
+// ---- Directories and path names -------------------------------------------------------------
+// There are no drives on POSIX: the drive part of a path is always empty and changing the drive
+// does nothing. The separator is '/'.
+char* _getcwd(char* buffer, int size);
+int _chdir(const char* path);
+int _getdrive(void);                 // always 0
+int _chdrive(int drive);             // does nothing, returns 0
+void _splitpath(const char* path, char* drive, char* dir, char* name, char* ext);
+void _makepath(char* path, const char* drive, const char* dir, const char* name, const char* ext);
+
+// ---- Texts ------------------------------------------------------------------------------------
+int lstrlen(LPCSTR text);
+LPSTR lstrcpy(LPSTR dest, LPCSTR src);
+LPSTR lstrcat(LPSTR dest, LPCSTR src);
+int lstrcmp(LPCSTR a, LPCSTR b);
+int lstrcmpi(LPCSTR a, LPCSTR b);
+// Conversions: %d %u %ld %lu %x %lx %X %s %ls %c %%, widths, '-' and '0' flags. Win16 passes %d
+// as a 16-bit int; here %d takes an int and %ld a long (32-bit value).
+int wsprintf(LPSTR out, LPCSTR format, ...);
+int wvsprintf(LPSTR out, LPCSTR format, va_list args);
+// The bounded form: never writes more than `size` bytes (terminator included); cuts the rest.
+int zivo_wvsnprintf(LPSTR out, int size, LPCSTR format, va_list args);
+int zivo_wsnprintf(LPSTR out, int size, LPCSTR format, ...);
+
+#ifdef __cplusplus
+}
+#endif

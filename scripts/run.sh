@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the system's main job on a sample image.
+# The viewer does not exist yet: until it does, this makes a sample JPEG and shows what the
+# zivojpeg tool says about it.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh"
+bin="${ZIVO_BUILD_DIR:-$top/build}/bin"
+sample_dir="${ZIVO_BUILD_DIR:-$top/build}/sample"
+mkdir -p "$sample_dir"
+sample="$sample_dir/sample.jpg"
+# A generated picture (ImageMagick's built-in gradient and plasma-free pattern), compressed by cjpeg.
+convert -size 640x480 gradient:navy-orange -depth 8 ppm:- | cjpeg -quality 85 -sample 2x2 -outfile "$sample"
+echo "sample image: $sample"
+"$bin/zivojpeg" --help

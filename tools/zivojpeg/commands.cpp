@@ -1,0 +1,24 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "zivojpeg.h"
+
+namespace {
+
+int run_version(int argc, char** argv) {
+    if (argc > 1 && !std::strcmp(argv[1], "--help")) {
+        std::puts("usage: zivojpeg version\n\nPrints the version of the tool.");
+        return 0;
+    }
+    std::printf("zivojpeg 0.1.0 (ZIVOJPEG library)\n");
+    return 0;
+}
+
+}  // namespace
+
+const zivojpeg_command zivojpeg_commands[] = {
+    {"version", "print the version of the tool and the library", run_version},
+    {nullptr, nullptr, nullptr},
+};

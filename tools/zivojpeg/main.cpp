@@ -1,0 +1,39 @@
+// zivojpeg: inspect and expand images with the ZIVOJPEG library from the command line.
+#include <cstdio>
+#include <cstring>
+
+#include "commands.h"
+
+namespace {
+
+void print_help(FILE* out) {
+    std::fputs(
+        "usage: zivojpeg COMMAND [ARGS...]\n"
+        "\n"
+        "Inspect and expand images with the Zivo JPEG library.\n"
+        "\n"
+        "commands:\n",
+        out);
+    for (const zivojpeg_command* c = zivojpeg_commands; c->name; ++c)
+        std::fprintf(out, "  %-10s %s\n", c->name, c->summary);
+    std::fputs(
+        "\n"
+        "Run 'zivojpeg COMMAND --help' for the arguments of one command.\n"
+        "Exit codes: 0 success, 1 to 10 the library's status code of the first failure,\n"
+        "64 a usage error.\n",
+        out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
+        !std::strcmp(argv[1], "help")) {
+        print_help(stdout);
+        return argc < 2 ? 64 : 0;
+    }
+    for (const zivojpeg_command* c = zivojpeg_commands; c->name; ++c)
+        if (!std::strcmp(argv[1], c->name)) return c->run(argc - 1, argv + 1);
+    std::fprintf(stderr, "zivojpeg: unknown command '%s' (try 'zivojpeg --help')\n", argv[1]);
+    return 64;
+}
