@@ -24,6 +24,11 @@ extern "C" {
 #define GMEM_DDESHARE 0x2000
 #define GMEM_LOCKCOUNT 0x00FF
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GMEM_DISCARDED 0x4000
+#define GMEM_INVALID_HANDLE 0x8000  // GlobalFlags of a handle that is not a live block
+
+// The largest block GlobalAlloc and GlobalReAlloc hand out (256 MiB); larger requests fail.
+#define ZIVO_GLOBAL_SIZE_LIMIT 0x10000000UL
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);            // 0 on failure or beyond the size limit
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);  // ZEROINIT also clears the grown part
@@ -36,6 +41,8 @@ void hmemcpy(void* dest, const void* src, long count);
 
 // Test control: the next `count` allocations (GlobalAlloc, GlobalReAlloc) fail.
 void zivo_fail_next_allocations(int count);
+// Test control: the number of live global blocks (to show that nothing leaks).
+unsigned zivo_global_block_count(void);
 
 // ---- Files ------------------------------------------------------------------------------------
 #define HFILE_ERROR ((HFILE)-1)
@@ -80,6 +87,8 @@ UINT _lwrite(HFILE file, const void* buffer, UINT bytes);
 long _hwrite(HFILE file, const void* buffer, long bytes);
 LONG _llseek(HFILE file, LONG offset, int origin);       // origin 0 start, 1 current, 2 end
 HFILE _lclose(HFILE file);                               // 0 on success
+// Test control: the number of files open through this layer (to show that nothing leaks).
+unsigned zivo_open_file_count(void);
 
 // ---- Profile (INI) files --------------------------------------------------------------------
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buffer,
@@ -161,7 +170,13 @@ void zivo_clear_test_clock(void);
 
 // ---- Directories and path names -------------------------------------------------------------
 // There are no drives on POSIX: the drive part of a path is always empty and changing the drive
-// does nothing. The separator is '/'.
+// does nothing. The separator is '/'. _splitpath and _makepath cut each part to these sizes
+// (terminator included).
+#define _MAX_PATH 260
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
 char* _getcwd(char* buffer, int size);
 int _chdir(const char* path);
 int _getdrive(void);                 // always 0
@@ -175,8 +190,10 @@ LPSTR lstrcpy(LPSTR dest, LPCSTR src);
 LPSTR lstrcat(LPSTR dest, LPCSTR src);
 int lstrcmp(LPCSTR a, LPCSTR b);
 int lstrcmpi(LPCSTR a, LPCSTR b);
-// Conversions: %d %u %ld %lu %x %lx %X %s %ls %c %%, widths, '-' and '0' flags. Win16 passes %d
-// as a 16-bit int; here %d takes an int and %ld a long (32-bit value).
+// Conversions: %d %i %u %ld %lu %x %lx %X %s %ls %c %%, widths, precision, and the '-', '0' and
+// '#' flags. Win16 passes %d as a 16-bit int; here %d takes an int, and %ld a long-sized
+// argument of which the low 32 bits are printed (so a LONG and a long both work). Like Windows,
+// wsprintf and wvsprintf write at most 1024 bytes, terminator included; a null %s prints (null).
 int wsprintf(LPSTR out, LPCSTR format, ...);
 int wvsprintf(LPSTR out, LPCSTR format, va_list args);
 // The bounded form: never writes more than `size` bytes (terminator included); cuts the rest.
