@@ -95,6 +95,9 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR default_value, LP
                             int size, LPCSTR file);
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int default_value, LPCSTR file);
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
+// Test control: when `bytes` >= 0, the next WritePrivateProfileString stops after writing that
+// many bytes of the new file and kills the process, to show that a crash leaves the old file.
+void zivo_set_profile_crash_point(long bytes);
 
 // ---- Modules, exports and resources ---------------------------------------------------------
 typedef void (*FARPROC)(void);
