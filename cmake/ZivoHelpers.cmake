@@ -22,3 +22,5 @@ function(zivo_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+include(ZivoResources)

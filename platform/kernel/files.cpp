@@ -144,13 +144,23 @@ std::vector<std::string> search_directories() {
 // that name in the search directories; otherwise the name itself. Always fully qualified.
 std::string resolve_name(const std::string& name, UINT style) {
     if ((style & OF_SEARCH) && !(style & OF_CREATE) && name.find('/') == std::string::npos) {
-        for (const std::string& dir : search_directories()) {
-            std::string candidate = absolute_path(dir + "/" + name);
-            if (is_file(candidate)) return candidate;
-        }
+        std::string found = search_standard_places(name);
+        if (!found.empty()) return found;
     }
     return absolute_path(name);
 }
+
+}  // namespace
+
+std::string search_standard_places(const std::string& name) {
+    for (const std::string& dir : search_directories()) {
+        std::string candidate = absolute_path(dir + "/" + name);
+        if (is_file(candidate)) return candidate;
+    }
+    return "";
+}
+
+namespace {
 
 void fill_info(OFSTRUCT* info, const std::string& path, UINT error) {
     info->cBytes = BYTE(sizeof(OFSTRUCT) > 255 ? 255 : sizeof(OFSTRUCT));

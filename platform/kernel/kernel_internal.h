@@ -14,6 +14,10 @@ HGLOBAL global_alloc_copy(UINT flags, const void* data, DWORD bytes);
 // text (links are not followed). Empty for an empty path.
 std::string absolute_path(const std::string& path);
 
+// The first file called `name` in the working directory, the program's directory and PATH, in
+// that order, fully qualified; empty when there is none.
+std::string search_standard_places(const std::string& name);
+
 // The full file name of the running program (from /proc/self/exe), empty if unknown.
 std::string program_file_name();
 

@@ -143,17 +143,26 @@ void zivo_register_resources(const ZIVO_RESOURCE* table, unsigned count, const v
 #define RT_STRING MAKEINTRESOURCE(6)
 #define RT_RCDATA MAKEINTRESOURCE(10)
 
-HINSTANCE LoadLibrary(LPCSTR name);    // a handle above 32, or an error code of 32 or less
-BOOL FreeLibrary(HINSTANCE module);
+// LoadLibrary returns a handle above 32 (module handles are 256 or more), or an error code: 2 file
+// not found, 3 path not found, 11 not a loadable shared object (or its symbols do not resolve),
+// 14 a shared object that declares no module, 20 the module's lib_main returned 0. A library
+// loaded this way is started (lib_main) before LoadLibrary returns; a library linked to the
+// program is started by zivo_start_modules() or at the first lookup on it, whichever comes first.
+HINSTANCE LoadLibrary(LPCSTR name);
+BOOL FreeLibrary(HINSTANCE module);  // the last FreeLibrary calls wep and unloads the module
 FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);  // name in any case, or MAKEINTRESOURCE(ordinal)
 HMODULE GetModuleHandle(LPCSTR name);
 int GetModuleFileName(HINSTANCE module, LPSTR buffer, int size);
 HINSTANCE zivo_program_instance(void);  // the program's own instance, valid before main runs
+// Runs lib_main of every library linked to the program that has not started yet, in the order
+// they were loaded (dependencies first). The program's entry calls it before WinMain.
+void zivo_start_modules(void);
 
 HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
 HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
 void* LockResource(HGLOBAL resource);
-BOOL FreeResource(HGLOBAL resource);
+BOOL FreeResource(HGLOBAL resource);  // as in Windows: FALSE on success
+#define UnlockResource(resource) GlobalUnlock(resource)
 DWORD SizeofResource(HINSTANCE module, HRSRC resource);
 
 // ---- Clock and version ----------------------------------------------------------------------

@@ -1,0 +1,4 @@
+// A shared object that declares no module: LoadLibrary must refuse it.
+extern "C" int plain_function(void) {
+    return 1;
+}
