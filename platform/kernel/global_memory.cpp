@@ -100,6 +100,12 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
         if (!grown) return 0;
         block->data = grown;
         block->capacity = bytes;
+    } else if (block->locks == 0 && bytes < block->capacity / 2) {
+        // An unlocked block that shrinks a lot gives the memory back; a locked one stays put.
+        if (BYTE* shrunk = static_cast<BYTE*>(std::realloc(block->data, bytes ? bytes : 1))) {
+            block->data = shrunk;
+            block->capacity = bytes ? bytes : 1;
+        }
     }
     if ((flags & GMEM_ZEROINIT) && bytes > block->size) {
         std::memset(block->data + block->size, 0, bytes - block->size);

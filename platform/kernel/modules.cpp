@@ -309,6 +309,7 @@ extern "C" BOOL FreeLibrary(HINSTANCE module) {
     if (--m->usage > 0) return TRUE;
     if (m->started && m->descriptor && m->descriptor->wep) m->descriptor->wep(0);
     m = r.modules.find(module);
+    if (m) m->started = false;  // a later load starts it again, even if it stayed mapped
     if (m && m->dl_handle) {
         void* dl = m->dl_handle;
         m->dl_handle = nullptr;

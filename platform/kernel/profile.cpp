@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -154,7 +155,10 @@ bool write_all(int fd, const std::string& data) {
 
 // Replaces the file with the text: temporary file, flush, rename. The old file's permissions are
 // kept. On any failure the old file is untouched and the temporary file removed.
-bool store(const char* file, const ProfileText& text) {
+bool store(const char* name, const ProfileText& text) {
+    // Through a symbolic link, the file it points at is replaced, not the link.
+    char target[PATH_MAX];
+    const char* file = ::realpath(name, target) ? target : name;
     std::string data;
     for (const std::string& line : text.lines) data += line + "\n";
     std::string temporary = std::string(file) + ".XXXXXX";

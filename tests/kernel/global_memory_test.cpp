@@ -91,6 +91,10 @@ TEST(GlobalMemory, LockedBlockMovesOnlyWhenAllowed) {
     EXPECT_EQ(GlobalSize(mem), 16u);
     EXPECT_EQ(GlobalReAlloc(mem, 8, 0), mem);  // shrinking stays in place
     EXPECT_EQ(GlobalLock(mem), bytes);
+    // Growing back within the old place must still clear the grown part.
+    EXPECT_EQ(GlobalReAlloc(mem, 12, GMEM_ZEROINIT), mem);
+    for (int i = 8; i < 12; ++i) EXPECT_EQ(bytes[i], 0) << i;
+    EXPECT_EQ(GlobalReAlloc(mem, 8, 0), mem);
     EXPECT_EQ(GlobalReAlloc(mem, 1 << 20, GMEM_MOVEABLE), mem);
     EXPECT_EQ(GlobalFlags(mem) & GMEM_LOCKCOUNT, 2u);
     bytes = static_cast<unsigned char*>(GlobalLock(mem));

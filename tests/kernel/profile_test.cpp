@@ -173,6 +173,12 @@ TEST(Profile, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
     EXPECT_EQ(entries, 1);
+
+    // Through a symbolic link the file it points at changes; the link stays a link.
+    std::filesystem::create_symlink(file, dir.file("link.ini"));
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", dir.file("link.ini").c_str()));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));
+    EXPECT_EQ(read_text(file), "[A]\nk=3\n");
 }
 
 // The writing process dies at several points of writing the new file; the old file must stay
