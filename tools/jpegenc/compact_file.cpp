@@ -12,9 +12,13 @@ void put16le(Bytes& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
 
-void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(Bytes& out, const Bytes& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
 
-bool colour(const CompactParams& p) { return p.components != 1; }
+bool colour(const CompactParams& p) {
+    return p.components != 1;
+}
 
 }  // namespace
 
@@ -43,9 +47,9 @@ EncoderSettings compact_settings(const CompactParams& p, int width) {
 
 Bytes compact_header(const CompactParams& p, int width, int height) {
     const uint8_t pixel_type = p.pixel_type ? p.pixel_type : (colour(p) ? 12 : 11);
-    const uint16_t flags = static_cast<uint16_t>(pixel_type | (p.other_flag_bits & 0x2F00) |
-                                                 (p.restart ? 0x1000 : 0) |
-                                                 ((p.sampling & 3) << 14));
+    const uint16_t flags =
+        static_cast<uint16_t>(pixel_type | (p.other_flag_bits & 0x2F00) | (p.restart ? 0x1000 : 0) |
+                              ((p.sampling & 3) << 14));
     Bytes h;
     put16le(h, p.file_type);
     put16le(h, p.components);
@@ -73,7 +77,8 @@ Bytes header_template(const CompactParams& p, int width, int height) {
     }
     append(t, sof_segment(kSOF0, width, height, s.components));
     if (colour(p)) {
-        append(t, dht_segment({{0, 0, s.dc[0]}, {1, 0, s.ac[0]}, {0, 1, s.dc[1]}, {1, 1, s.ac[1]}}));
+        append(t,
+               dht_segment({{0, 0, s.dc[0]}, {1, 0, s.ac[0]}, {0, 1, s.dc[1]}, {1, 1, s.ac[1]}}));
     } else {
         append(t, dht_segment({{0, 0, s.dc[0]}, {1, 0, s.ac[0]}}));
     }

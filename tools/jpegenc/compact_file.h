@@ -20,11 +20,11 @@ enum CompactSampling : uint16_t {
 };
 
 struct CompactParams {
-    uint16_t file_type = 74;   // at most 82
-    uint16_t components = 3;   // 1 grey template; 2 or 3 colour template (coded with 3)
-    uint8_t pixel_type = 0;    // 1..22; 0 picks 11 (JPG_8) for grey, 12 (JPG_24) for colour
+    uint16_t file_type = 74;  // at most 82
+    uint16_t components = 3;  // 1 grey template; 2 or 3 colour template (coded with 3)
+    uint8_t pixel_type = 0;   // 1..22; 0 picks 11 (JPG_8) for grey, 12 (JPG_24) for colour
     uint16_t sampling = kCompactMR;
-    bool restart = false;      // restart markers at the start of every MCU row (bit 12)
+    bool restart = false;  // restart markers at the start of every MCU row (bit 12)
     int16_t luma_quality = 0;
     int16_t chroma_quality = 0;
     uint16_t reserved = 0;

@@ -128,7 +128,7 @@ int magnitude_category(int value) {
 
 // Bit output with byte stuffing (F.1.2.3) and restart markers (F.1.2.3, B.2.1).
 class BitWriter {
-public:
+  public:
     explicit BitWriter(Bytes& out) : out_(out) {}
     void put(uint32_t bits, int count) {
         for (int i = count - 1; i >= 0; --i) {
@@ -146,7 +146,7 @@ public:
         out_.push_back(static_cast<uint8_t>(0xD0 + (n & 7)));
     }
 
-private:
+  private:
     void emit() {
         out_.push_back(static_cast<uint8_t>(acc_));
         if (acc_ == 0xFF) out_.push_back(0x00);
@@ -295,7 +295,8 @@ void check_settings(const EncoderSettings& s, const Image& image) {
         }
     }
     for (const auto& scan : s.scans) {
-        if (scan.empty() || scan.size() > 4) throw std::invalid_argument("a scan has 1 to 4 components");
+        if (scan.empty() || scan.size() > 4)
+            throw std::invalid_argument("a scan has 1 to 4 components");
         int blocks = 0;
         for (int c : scan) {
             if (c < 0 || c >= static_cast<int>(s.components.size())) {
@@ -378,7 +379,8 @@ Encoded encode(const Image& image, const EncoderSettings& settings) {
         if (all.size() > 1) {
             int blocks = 0;
             for (const auto& c : s.components) blocks += c.h * c.v;
-            if (blocks > 10) throw std::invalid_argument("an interleaved MCU holds at most 10 blocks");
+            if (blocks > 10)
+                throw std::invalid_argument("an interleaved MCU holds at most 10 blocks");
         }
         s.scans.push_back(all);
     }

@@ -49,8 +49,7 @@ struct EncoderSettings {
 // Settings with the Annex K tables (quantisation K.1/K.2 unscaled, Huffman K.3 to K.6): grey
 // with one 1x1 component, colour with Y at `luma` and Cb, Cr at 1x1 (tables 0 for Y, 1 for
 // chroma). `chroma` replaces the chroma sampling when given.
-EncoderSettings baseline_settings(int components, Sampling luma = {2, 1},
-                                  Sampling chroma = {1, 1});
+EncoderSettings baseline_settings(int components, Sampling luma = {2, 1}, Sampling chroma = {1, 1});
 
 // Parses "2x1" or a per-component list "2x2,1x1,1x1" (H x V); throws std::invalid_argument.
 std::vector<Sampling> parse_sampling(const std::string& text);

@@ -13,7 +13,9 @@ namespace fixtures {
 
 namespace {
 
-uint8_t clamp_byte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+uint8_t clamp_byte(int v) {
+    return static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
 
 // A 32-bit integer mix: a fixed, well-spread function of its inputs (used for seeded noise).
 uint32_t mix(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
@@ -90,8 +92,8 @@ Image edges(int width, int height, int components) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             int r = 128, g = 128, b = 128;
-            if (x >= width / 2) r = g = b = 230;          // vertical edge
-            if (y >= height * 2 / 3) r = g = b = 20;      // horizontal edge
+            if (x >= width / 2) r = g = b = 230;               // vertical edge
+            if (y >= height * 2 / 3) r = g = b = 20;           // horizontal edge
             if (x - y > width / 4 && x - y < width / 4 + 3) {  // thin diagonal line
                 r = 250, g = 220, b = 20;
             }
@@ -173,8 +175,8 @@ Image to_grey(const Image& rgb) {
     Image g = blank_image(rgb.width, rgb.height, 1);
     for (int y = 0; y < rgb.height; ++y) {
         for (int x = 0; x < rgb.width; ++x) {
-            const double v = 0.299 * rgb.at(x, y, 0) + 0.587 * rgb.at(x, y, 1) +
-                             0.114 * rgb.at(x, y, 2);
+            const double v =
+                0.299 * rgb.at(x, y, 0) + 0.587 * rgb.at(x, y, 1) + 0.114 * rgb.at(x, y, 2);
             g.at(x, y, 0) = clamp_byte(static_cast<int>(std::lround(v)));
         }
     }
@@ -223,13 +225,12 @@ std::optional<Image> decode_pnm(const std::vector<uint8_t>& bytes) {
     pos = 2;
     const long w = number(), h = number(), maxval = number();
     if (w <= 0 || h <= 0 || maxval != 255) return std::nullopt;
-    Image img = blank_image(static_cast<int>(w), static_cast<int>(h),
-                            (kind == '3' || kind == '6') ? 3 : 1);
+    Image img =
+        blank_image(static_cast<int>(w), static_cast<int>(h), (kind == '3' || kind == '6') ? 3 : 1);
     if (kind == '5' || kind == '6') {
         ++pos;  // the single whitespace byte after maxval
         if (bytes.size() < pos + img.pixels.size()) return std::nullopt;
-        std::copy_n(bytes.begin() + static_cast<long>(pos), img.pixels.size(),
-                    img.pixels.begin());
+        std::copy_n(bytes.begin() + static_cast<long>(pos), img.pixels.size(), img.pixels.begin());
     } else {
         for (auto& p : img.pixels) {
             const long v = number();
@@ -282,7 +283,8 @@ std::optional<std::vector<uint8_t>> read_file(const std::string& path) {
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
 }
 

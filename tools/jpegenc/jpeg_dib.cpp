@@ -39,20 +39,19 @@ DibOptions dib_options_for(const Encoded& encoded) {
 
 Bytes jpeg_dib_info_header(const DibOptions& o, uint32_t stream_length) {
     Bytes h;
-    put32le(h, 68);                                   // biSize
-    put32le(h, static_cast<uint32_t>(o.width));       // biWidth
-    put32le(h, static_cast<uint32_t>(o.height));      // biHeight
-    put16le(h, 1);                                    // biPlanes
+    put32le(h, 68);                                     // biSize
+    put32le(h, static_cast<uint32_t>(o.width));         // biWidth
+    put32le(h, static_cast<uint32_t>(o.height));        // biHeight
+    put16le(h, 1);                                      // biPlanes
     put16le(h, o.bit_count.value_or(o.grey ? 8 : 24));  // biBitCount
-    put32le(h, kJpegCompression);                     // biCompression
-    put32le(h, o.size_image.value_or(stream_length));  // biSizeImage
+    put32le(h, kJpegCompression);                       // biCompression
+    put32le(h, o.size_image.value_or(stream_length));   // biSizeImage
     put32le(h, static_cast<uint32_t>(o.x_pels_per_meter));
     put32le(h, static_cast<uint32_t>(o.y_pels_per_meter));
     put32le(h, o.clr_used);  // biClrUsed
     put32le(h, 0);           // biClrImportant
-    const std::array<uint32_t, 7> words =
-        o.extension.value_or(std::array<uint32_t, 7>{44, 24, 0, o.grey ? 1u : 2u, 8,
-                                                      o.h_subsampling, o.v_subsampling});
+    const std::array<uint32_t, 7> words = o.extension.value_or(
+        std::array<uint32_t, 7>{44, 24, 0, o.grey ? 1u : 2u, 8, o.h_subsampling, o.v_subsampling});
     for (uint32_t w : words) put32le(h, w);
     return h;
 }

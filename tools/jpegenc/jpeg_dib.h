@@ -16,8 +16,8 @@ constexpr uint32_t kJpegCompression = 0x4745504A;  // "JPEG" read as a little-en
 struct DibOptions {
     int32_t width = 0;
     int32_t height = 0;
-    bool grey = false;         // 8-bit with a 256-entry grey colour table; else 24-bit, no table
-    uint32_t clr_used = 0;     // biClrUsed: 0 or 256 for grey (the table has 256 entries either way)
+    bool grey = false;      // 8-bit with a 256-entry grey colour table; else 24-bit, no table
+    uint32_t clr_used = 0;  // biClrUsed: 0 or 256 for grey (the table has 256 entries either way)
     int32_t x_pels_per_meter = 0;
     int32_t y_pels_per_meter = 0;
     uint32_t h_subsampling = 1;  // chroma subsampling recorded in the extension words

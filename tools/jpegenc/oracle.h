@@ -10,8 +10,8 @@
 namespace fixtures {
 
 struct DjpegResult {
-    int exit_code = -1;        // djpeg's exit status: 0 clean, 2 with warnings, 1 failed
-    std::string messages;      // what djpeg wrote to its error output
+    int exit_code = -1;          // djpeg's exit status: 0 clean, 2 with warnings, 1 failed
+    std::string messages;        // what djpeg wrote to its error output
     std::optional<Image> image;  // the decoded picture (PGM for grey, PPM for colour)
     bool clean() const { return exit_code == 0 && image.has_value() && messages.empty(); }
 };

@@ -13,7 +13,9 @@ void put16(Bytes& out, int value) {
     out.push_back(static_cast<uint8_t>(value & 0xFF));
 }
 
-void append(Bytes& out, const Bytes& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(Bytes& out, const Bytes& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
 
 std::set<std::pair<int, int>> huffman_tables_used(const EncoderSettings& s) {
     std::set<int> comps;
@@ -45,9 +47,13 @@ Bytes segment(uint8_t marker_code, const Bytes& payload) {
     return out;
 }
 
-Bytes marker(uint8_t code) { return Bytes{0xFF, code}; }
+Bytes marker(uint8_t code) {
+    return Bytes{0xFF, code};
+}
 
-Bytes fill_bytes(size_t count) { return Bytes(count, 0xFF); }
+Bytes fill_bytes(size_t count) {
+    return Bytes(count, 0xFF);
+}
 
 Bytes jfif_segment(const JfifParams& p) {
     Bytes payload{'J', 'F', 'I', 'F', 0, p.major, p.minor, p.units};
@@ -147,8 +153,8 @@ std::vector<Piece> default_layout(const Encoded& encoded, bool with_jfif) {
 std::vector<Piece> template_layout(std::string_view comment) {
     std::vector<Piece> layout{Piece::kSoi};
     if (!comment.empty()) layout.push_back(raw_piece(com_segment(comment)));
-    for (auto kind : {Piece::kDqt, Piece::kSof, Piece::kDht, Piece::kDri, Piece::kScans,
-                      Piece::kEoi}) {
+    for (auto kind :
+         {Piece::kDqt, Piece::kSof, Piece::kDht, Piece::kDri, Piece::kScans, Piece::kEoi}) {
         layout.push_back(kind);
     }
     return layout;
@@ -179,10 +185,18 @@ Bytes assemble(const Encoded& encoded, const std::vector<Piece>& layout,
     };
     for (const Piece& piece : layout) {
         switch (piece.kind) {
-            case Piece::kSoi: append(out, marker(kSOI)); break;
-            case Piece::kEoi: append(out, marker(kEOI)); break;
-            case Piece::kJfif: append(out, jfif_segment(options.jfif)); break;
-            case Piece::kDqt: append(out, dqt_for(s)); break;
+            case Piece::kSoi:
+                append(out, marker(kSOI));
+                break;
+            case Piece::kEoi:
+                append(out, marker(kEOI));
+                break;
+            case Piece::kJfif:
+                append(out, jfif_segment(options.jfif));
+                break;
+            case Piece::kDqt:
+                append(out, dqt_for(s));
+                break;
             case Piece::kDqtEach:
                 for (int id : quant_tables_used(s)) append(out, dqt_segment({{id, s.quant[id]}}));
                 break;
@@ -190,19 +204,29 @@ Bytes assemble(const Encoded& encoded, const std::vector<Piece>& layout,
                 append(out, sof_segment(options.sof_marker, encoded.width, encoded.height,
                                         s.components));
                 break;
-            case Piece::kDht: append(out, dht_for(s)); break;
+            case Piece::kDht:
+                append(out, dht_for(s));
+                break;
             case Piece::kDhtEach:
                 for (auto [cls, id] : huffman_tables_used(s)) {
                     append(out, dht_segment({{cls, id, cls == 0 ? s.dc[id] : s.ac[id]}}));
                 }
                 break;
-            case Piece::kDri: append(out, dri_segment(s.restart_interval)); break;
+            case Piece::kDri:
+                append(out, dri_segment(s.restart_interval));
+                break;
             case Piece::kScans:
                 for (size_t i = 0; i < encoded.scans.size(); ++i) scan_bytes(i, true);
                 break;
-            case Piece::kScan: scan_bytes(static_cast<size_t>(piece.index), true); break;
-            case Piece::kScanData: scan_bytes(static_cast<size_t>(piece.index), false); break;
-            case Piece::kRaw: append(out, piece.bytes); break;
+            case Piece::kScan:
+                scan_bytes(static_cast<size_t>(piece.index), true);
+                break;
+            case Piece::kScanData:
+                scan_bytes(static_cast<size_t>(piece.index), false);
+                break;
+            case Piece::kRaw:
+                append(out, piece.bytes);
+                break;
         }
     }
     return out;
@@ -233,8 +257,8 @@ std::vector<SegmentInfo> list_segments(const Bytes& stream) {
         }
         const uint8_t code = stream[pos + 1];
         SegmentInfo info{code, pos, 0};
-        const bool bare = code == kSOI || code == kEOI || code == 0x01 ||
-                          (code >= kRST0 && code <= kRST0 + 7);
+        const bool bare =
+            code == kSOI || code == kEOI || code == 0x01 || (code >= kRST0 && code <= kRST0 + 7);
         if (bare) {
             out.push_back(info);
             pos += 2;

@@ -77,30 +77,32 @@ Bytes sos_segment(const std::vector<ComponentSpec>& components, const std::vecto
 // The pieces a stream is assembled from, in the order given.
 struct Piece {
     enum Kind {
-        kSoi,         // 0xFF 0xD8
-        kJfif,        // APP0 "JFIF" with StreamOptions::jfif
-        kDqt,         // one DQT segment with every table the frame uses
-        kDqtEach,     // one DQT segment per table
-        kSof,         // frame header with StreamOptions::sof_marker
-        kDht,         // one DHT segment with every table the scans use
-        kDhtEach,     // one DHT segment per table
-        kDri,         // DRI with the settings' interval (even when it is 0)
-        kScans,       // every scan: SOS and its entropy-coded data
-        kScan,        // scan number `index` only
-        kScanData,    // entropy-coded data of scan `index` without its SOS
-        kEoi,         // 0xFF 0xD9
-        kRaw,         // `bytes` as they are
+        kSoi,       // 0xFF 0xD8
+        kJfif,      // APP0 "JFIF" with StreamOptions::jfif
+        kDqt,       // one DQT segment with every table the frame uses
+        kDqtEach,   // one DQT segment per table
+        kSof,       // frame header with StreamOptions::sof_marker
+        kDht,       // one DHT segment with every table the scans use
+        kDhtEach,   // one DHT segment per table
+        kDri,       // DRI with the settings' interval (even when it is 0)
+        kScans,     // every scan: SOS and its entropy-coded data
+        kScan,      // scan number `index` only
+        kScanData,  // entropy-coded data of scan `index` without its SOS
+        kEoi,       // 0xFF 0xD9
+        kRaw,       // `bytes` as they are
     };
-    Piece(Kind k, int i = 0) : kind(k), index(i) {}  // NOLINT: a kind converts to its piece
+    Piece(Kind k, int i = 0) : kind(k), index(i) {}          // NOLINT: a kind converts to its piece
     Piece(Bytes raw) : kind(kRaw), bytes(std::move(raw)) {}  // NOLINT: raw bytes likewise
     Kind kind = kRaw;
     Bytes bytes;
     int index = 0;
 };
-inline Piece raw_piece(Bytes bytes) { return Piece(std::move(bytes)); }
+inline Piece raw_piece(Bytes bytes) {
+    return Piece(std::move(bytes));
+}
 
 struct StreamOptions {
-    JfifParams jfif;            // used by kJfif pieces
+    JfifParams jfif;             // used by kJfif pieces
     uint8_t sof_marker = kSOF0;  // SOF1/SOF2/... for refusal tests; the data stays baseline
 };
 

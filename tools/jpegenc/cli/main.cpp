@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
             } else if (o.form == "tables") {
                 out = tables_only_stream(e.settings);
             } else if (o.form == "raw") {
-                for (const auto& scan : e.scans) out.insert(out.end(), scan.data.begin(), scan.data.end());
+                for (const auto& scan : e.scans)
+                    out.insert(out.end(), scan.data.begin(), scan.data.end());
             } else {
                 fail("unknown form " + o.form);
             }
