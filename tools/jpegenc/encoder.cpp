@@ -366,54 +366,72 @@ void set_zivo_quality(EncoderSettings& settings, int luma_q, int chroma_q) {
     settings.quant[1] = zivo_scaled(annex_k_chroma_quant(), chroma_q);
 }
 
-Encoded encode(const Image& image, const EncoderSettings& settings) {
-    check_settings(settings, image);
+ComponentGeometry component_geometry(int width, int height, const EncoderSettings& s, size_t c) {
+    int hmax = 1, vmax = 1;
+    for (const auto& spec : s.components) {
+        hmax = std::max(hmax, spec.h);
+        vmax = std::max(vmax, spec.v);
+    }
+    const ComponentSpec& spec = s.components.at(c);
+    ComponentGeometry g;
+    g.width = (width * spec.h + hmax - 1) / hmax;
+    g.height = (height * spec.v + vmax - 1) / vmax;
+    g.blocks_per_line = (width + 8 * hmax - 1) / (8 * hmax) * spec.h;
+    g.block_lines = (height + 8 * vmax - 1) / (8 * vmax) * spec.v;
+    return g;
+}
+
+Encoded encode_blocks(int width, int height, const EncoderSettings& settings,
+                      std::vector<std::vector<std::array<int16_t, 64>>> blocks) {
+    Image shape;  // only its size is checked
+    shape.width = width;
+    shape.height = height;
+    shape.components = 1;
+    shape.pixels.resize(static_cast<size_t>(std::max(width, 0)) * std::max(height, 0));
+    check_settings(settings, shape);
+    if (blocks.size() != settings.components.size()) {
+        throw std::invalid_argument("one block list per component is needed");
+    }
     Encoded result;
-    result.width = image.width;
-    result.height = image.height;
+    result.width = width;
+    result.height = height;
     result.settings = settings;
     EncoderSettings& s = result.settings;
     if (s.scans.empty()) {
         std::vector<int> all;
         for (size_t i = 0; i < s.components.size(); ++i) all.push_back(static_cast<int>(i));
         if (all.size() > 1) {
-            int blocks = 0;
-            for (const auto& c : s.components) blocks += c.h * c.v;
-            if (blocks > 10)
+            int count = 0;
+            for (const auto& c : s.components) count += c.h * c.v;
+            if (count > 10) {
                 throw std::invalid_argument("an interleaved MCU holds at most 10 blocks");
+            }
         }
         s.scans.push_back(all);
     }
-
     int hmax = 1, vmax = 1;
     for (const auto& c : s.components) {
         hmax = std::max(hmax, c.h);
         vmax = std::max(vmax, c.v);
     }
-    const int mcux = (image.width + 8 * hmax - 1) / (8 * hmax);
-    const int mcuy = (image.height + 8 * vmax - 1) / (8 * vmax);
-
-    const auto full = source_planes(image, s.components.size(), s.ycbcr);
-    std::vector<Plane> planes;
-    std::vector<std::vector<Block>> blocks(s.components.size());
+    std::vector<Plane> shapes;  // component sizes for the non-interleaved scans
     for (size_t c = 0; c < s.components.size(); ++c) {
-        const ComponentSpec& spec = s.components[c];
-        planes.push_back(downsample(full[c], spec.h, spec.v, hmax, vmax));
-        const int across = mcux * spec.h, down = mcuy * spec.v;
-        result.blocks_per_line.push_back(across);
-        result.block_lines.push_back(down);
-        blocks[c].reserve(static_cast<size_t>(across) * down);
-        for (int by = 0; by < down; ++by) {
-            for (int bx = 0; bx < across; ++bx) {
-                blocks[c].push_back(transform_block(planes[c], bx, by, s.quant[spec.quant]));
-            }
+        const ComponentGeometry g = component_geometry(width, height, s, c);
+        if (blocks[c].size() != static_cast<size_t>(g.blocks_per_line) * g.block_lines) {
+            throw std::invalid_argument("block list does not match the component's block count");
         }
+        result.blocks_per_line.push_back(g.blocks_per_line);
+        result.block_lines.push_back(g.block_lines);
+        Plane p;
+        p.width = g.width;
+        p.height = g.height;
+        shapes.push_back(p);
     }
 
     std::vector<std::vector<std::vector<BlockRef>>> scan_order;
     for (const auto& scan : s.scans) {
-        scan_order.push_back(scan_mcus(s, scan, planes, result.blocks_per_line, image.width,
-                                       image.height, hmax, vmax));
+        scan_order.push_back(
+            scan_mcus(s, scan, shapes, result.blocks_per_line, width, height, hmax, vmax));
     }
 
     if (s.optimise_huffman) {
@@ -447,6 +465,29 @@ Encoded encode(const Image& image, const EncoderSettings& settings) {
     }
     result.blocks = std::move(blocks);
     return result;
+}
+
+Encoded encode(const Image& image, const EncoderSettings& settings) {
+    check_settings(settings, image);
+    int hmax = 1, vmax = 1;
+    for (const auto& c : settings.components) {
+        hmax = std::max(hmax, c.h);
+        vmax = std::max(vmax, c.v);
+    }
+    const auto full = source_planes(image, settings.components.size(), settings.ycbcr);
+    std::vector<std::vector<Block>> blocks(settings.components.size());
+    for (size_t c = 0; c < settings.components.size(); ++c) {
+        const ComponentSpec& spec = settings.components[c];
+        const Plane plane = downsample(full[c], spec.h, spec.v, hmax, vmax);
+        const ComponentGeometry g = component_geometry(image.width, image.height, settings, c);
+        blocks[c].reserve(static_cast<size_t>(g.blocks_per_line) * g.block_lines);
+        for (int by = 0; by < g.block_lines; ++by) {
+            for (int bx = 0; bx < g.blocks_per_line; ++bx) {
+                blocks[c].push_back(transform_block(plane, bx, by, settings.quant[spec.quant]));
+            }
+        }
+    }
+    return encode_blocks(image.width, image.height, settings, std::move(blocks));
 }
 
 }  // namespace fixtures

@@ -83,4 +83,23 @@ struct Encoded {
 // (bad sampling factors, a missing Huffman code, a scan naming an unknown component).
 Encoded encode(const Image& image, const EncoderSettings& settings);
 
+// Where a component's samples and blocks lie (A.1.1, A.2.4): xi by yi samples; the blocks of the
+// whole-MCU area (blocks_per_line x block_lines, which interleaved scans code; a
+// non-interleaved scan codes only the ceil(xi/8) x ceil(yi/8) blocks at its top left).
+struct ComponentGeometry {
+    int width = 0;
+    int height = 0;
+    int blocks_per_line = 0;
+    int block_lines = 0;
+};
+ComponentGeometry component_geometry(int width, int height, const EncoderSettings& settings,
+                                     size_t component);
+
+// Codes given quantised coefficients instead of a picture, for tests of the decoding stages:
+// blocks[c] holds blocks_per_line x block_lines blocks of component c, row by row, each in
+// zig-zag order (DC first). Values must fit the baseline ranges (DC difference within 11 bits,
+// AC within 10 bits) or a Huffman code will be missing.
+Encoded encode_blocks(int width, int height, const EncoderSettings& settings,
+                      std::vector<std::vector<std::array<int16_t, 64>>> blocks);
+
 }  // namespace fixtures

@@ -7,5 +7,6 @@
 #include "image.h"
 #include "jpeg_dib.h"
 #include "oracle.h"
+#include "source_array.h"
 #include "stream.h"
 #include "tables.h"

@@ -88,4 +88,19 @@ std::optional<Bytes> cjpeg(const Image& image, const std::vector<std::string>& a
     return result;
 }
 
+std::optional<Bytes> cjpeg_scans(const Image& image, const std::string& script,
+                                 const std::vector<std::string>& args) {
+    const std::string dir = make_temp_dir("scans");
+    if (dir.empty()) return std::nullopt;
+    const std::string path = dir + "/scans.txt";
+    std::optional<Bytes> result;
+    if (write_file(path, Bytes(script.begin(), script.end()))) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), {"-scans", path});
+        result = cjpeg(image, all);
+    }
+    remove_temp_dir(dir);
+    return result;
+}
+
 }  // namespace fixtures

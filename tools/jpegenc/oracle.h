@@ -25,6 +25,11 @@ DjpegResult djpeg(const Bytes& stream, bool nosmooth = true,
 // on `image` (PGM for grey, PPM for colour) and returns its stream; nothing when cjpeg fails.
 std::optional<Bytes> cjpeg(const Image& image, const std::vector<std::string>& args = {});
 
+// cjpeg with a scan script (cjpeg's `-scans` file text, e.g. "0: 0 0 0 0;\n1 2: 0 0 0 0;\n")
+// for multi-scan and progressive streams of a chosen composition.
+std::optional<Bytes> cjpeg_scans(const Image& image, const std::string& script,
+                                 const std::vector<std::string>& args = {});
+
 // A fresh private temporary directory (under $TMPDIR or /tmp); empty on failure.
 std::string make_temp_dir(const std::string& tag = "fixtures");
 // Removes a directory made by make_temp_dir and what it holds.

@@ -30,7 +30,8 @@ const char kUsage[] =
     "  --optimise              Huffman tables from the picture's statistics\n"
     "stream (form jpeg):\n"
     "  --no-jfif | --jfif-version M.N   leave out the JFIF APP0 or give its version\n"
-    "  --com TEXT              add a COM segment after SOI (repeatable)\n"
+    "  --com TEXT              add a COM segment after SOI (repeatable; the first one\n"
+    "                          also goes into dib-file/dib-memory streams)\n"
     "  --app1 TEXT             add an APP1 segment after SOI\n"
     "  --no-dqt --no-dht --no-eoi       leave those out\n"
     "  --sof N                 frame marker (0xC0 default; 0xC1, 0xC2 for refusal tests)\n"
@@ -41,6 +42,7 @@ const char kUsage[] =
     "  --compact-sampling S    hr, mr (default) or lr1 for compact files\n"
     "  --compact-restart       restart markers at every MCU row in compact files\n"
     "  --components N          component word of a compact file (1..3)\n"
+    "  --cpp NAME[:NAMESPACE]  write the output bytes as a C++ array definition instead\n"
     "  -o FILE                 output file\n";
 
 [[noreturn]] void fail(const std::string& why) {
@@ -49,7 +51,8 @@ const char kUsage[] =
 }
 
 struct Options {
-    std::string input, pattern = "photo", output, form = "jpeg", sampling;
+    std::string input, pattern = "photo", output, form = "jpeg", sampling, cpp;
+    std::string first_comment;
     int width = 64, height = 48, seed = 1, quality = 0, flat = 0, restart = 0, sof = 0xC0;
     int fill = 0, components = 0;
     bool grey = false, zivo = false, separate = false, optimise = false, jfif = true;
@@ -106,7 +109,9 @@ Options parse(int argc, char** argv) {
             o.jfif_params.major = static_cast<uint8_t>(major);
             o.jfif_params.minor = static_cast<uint8_t>(minor);
         } else if (a == "--com") {
-            o.extra_segments.push_back(com_segment(value()));
+            const std::string text = value();
+            if (o.first_comment.empty()) o.first_comment = text;
+            o.extra_segments.push_back(com_segment(text));
         } else if (a == "--app1") {
             const std::string text = value();
             o.extra_segments.push_back(app_segment(1, Bytes(text.begin(), text.end())));
@@ -129,6 +134,8 @@ Options parse(int argc, char** argv) {
             o.compact_restart = true;
         } else if (a == "--components") {
             o.components = std::atoi(value().c_str());
+        } else if (a == "--cpp") {
+            o.cpp = value();
         } else if (a == "-o") {
             o.output = value();
         } else {
@@ -208,7 +215,7 @@ int main(int argc, char** argv) {
             if (o.form == "jpeg") {
                 out = jpeg_stream(o, e);
             } else if (o.form == "dib-file" || o.form == "dib-memory") {
-                const Bytes stream = assemble(e, template_layout());
+                const Bytes stream = assemble(e, template_layout(o.first_comment));
                 out = o.form == "dib-file" ? jpeg_dib_file(stream, dib_options_for(e))
                                            : jpeg_dib_memory(stream, dib_options_for(e));
             } else if (o.form == "tables") {
@@ -219,6 +226,13 @@ int main(int argc, char** argv) {
             } else {
                 fail("unknown form " + o.form);
             }
+        }
+        if (!o.cpp.empty()) {
+            const size_t colon = o.cpp.find(':');
+            const std::string source =
+                cpp_array_source(out, o.cpp.substr(0, colon),
+                                 colon == std::string::npos ? "" : o.cpp.substr(colon + 1));
+            out.assign(source.begin(), source.end());
         }
         if (!write_file(o.output, out)) {
             std::fprintf(stderr, "jpegenc: cannot write %s\n", o.output.c_str());
