@@ -31,6 +31,8 @@ std::atomic<long> crash_after_bytes{-1};
 struct ProfileText {
     std::vector<std::string> lines;  // without their '\n'; a '\r' before it stays in the line
     std::string newline = "\n";      // the file's own line ending, used for new lines
+    std::string original;            // the file's bytes as read
+    bool existed = false;
 };
 
 std::string trim(const std::string& text) {
@@ -83,6 +85,8 @@ bool load(const char* file, ProfileText& text) {
         all.append(buffer, size_t(n));
     }
     ::close(fd);
+    text.existed = true;
+    text.original = all;
     size_t start = 0;
     while (start < all.size()) {
         size_t end = all.find('\n', start);
@@ -161,6 +165,7 @@ bool store(const char* name, const ProfileText& text) {
     const char* file = ::realpath(name, target) ? target : name;
     std::string data;
     for (const std::string& line : text.lines) data += line + "\n";
+    if (text.existed && data == text.original) return true;  // nothing changes: no rewrite
     std::string temporary = std::string(file) + ".XXXXXX";
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) return false;

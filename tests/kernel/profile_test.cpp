@@ -174,6 +174,16 @@ TEST(Profile, WriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.exists();
     EXPECT_EQ(entries, 1);
 
+    // Writing the value a key already has leaves the file alone (same inode, no new file).
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    ino_t inode = st.st_ino;
+    ASSERT_TRUE(WritePrivateProfileString("A", "K", "2", file.c_str()));
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    ASSERT_TRUE(WritePrivateProfileString("A", "k", "4", file.c_str()));
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, inode);  // a changed value comes as a new file renamed into place
+
     // Through a symbolic link the file it points at changes; the link stays a link.
     std::filesystem::create_symlink(file, dir.file("link.ini"));
     ASSERT_TRUE(WritePrivateProfileString("A", "k", "3", dir.file("link.ini").c_str()));
