@@ -36,6 +36,10 @@ TEST(Clock, VersionIsWindows310) {
     DWORD version = GetVersion();
     EXPECT_EQ(LOBYTE(LOWORD(version)), 3);
     EXPECT_EQ(HIBYTE(LOWORD(version)), 10);
+    zivo_set_test_version(0x0003);  // the Windows 3.0 paths, for tests
+    EXPECT_EQ(HIBYTE(LOWORD(GetVersion())), 0);
+    zivo_set_test_version(0);
+    EXPECT_EQ(GetVersion(), version);
 }
 
 }  // namespace

@@ -174,6 +174,8 @@ DWORD GetTickCount(void);                          // milliseconds, monotonic
 void zivo_get_time_of_day(ZIVO_TIME_OF_DAY* now);  // the DOS time of day
 DWORD GetVersion(void);                            // Windows 3.10: low byte 3, next byte 10
 void UnlockSegment(UINT segment);                  // nothing to do on flat memory
+// Test control: GetVersion reports `version` instead (0x0003 is Windows 3.0); 0 restores 3.10.
+void zivo_set_test_version(DWORD version);
 
 // Test controls: fix the time of day and the tick count (clear to return to the real clock).
 void zivo_set_test_time_of_day(const ZIVO_TIME_OF_DAY* fixed);
