@@ -132,8 +132,11 @@ HINSTANCE find_by_file(ModuleRegistry& r, const std::string& file) {
 // Runs the module's start-up entry once; false when it reports failure.
 bool start(HINSTANCE handle, ModuleRecord& m) {
     if (m.started || m.is_program) return true;
+    // Without its declaration yet (resources may register first), the module cannot start; it
+    // starts at the next lookup once the declaration is there.
+    if (!m.descriptor) return true;
     m.started = true;
-    if (!m.descriptor || !m.descriptor->lib_main) return true;
+    if (!m.descriptor->lib_main) return true;
     static char empty_command_line[] = "";
     return m.descriptor->lib_main(handle, WORD(handle), 0, empty_command_line) != 0;
 }

@@ -14,7 +14,9 @@ extern "C" DWORD GetVersion(void) {
     return fixed ? fixed : 0x0A03;
 }
 
-extern "C" void zivo_set_test_version(DWORD version) { test_version.store(version); }
+extern "C" void zivo_set_test_version(DWORD version) {
+    test_version.store(version);
+}
 
 // Segments do not move on flat memory: nothing to unlock.
 extern "C" void UnlockSegment(UINT) {}

@@ -62,6 +62,15 @@ TEST(Resources, ProgramResourcesFromSeveralCalls) {
     EXPECT_EQ(FindResource(program, "QCALIB", "JPEGDIB"), 0);  // the other module's
 }
 
+// As the library's calibration picture: a resource of a library linked to the program, found
+// through the instance its start-up entry is given.
+TEST(Resources, LinkedLibraryResources) {
+    HMODULE linked = GetModuleHandle("LINKEDMOD");
+    ASSERT_GT(linked, 32);
+    EXPECT_TRUE(resource_bytes(linked, "QCALIB", "JPEGDIB") == fixture("blob.bin"));
+    EXPECT_EQ(FindResource(zivo_program_instance(), "QCALIB", "JPEGDIB"), 0);
+}
+
 TEST(Resources, LoadedBlocksCountUsersAndOutliveTheirModule) {
     HINSTANCE module = LoadLibrary(test_module("testmod.dll").c_str());
     HRSRC found = FindResource(module, "QCALIB", "JPEGDIB");
