@@ -89,6 +89,19 @@ Bytes header_template(const CompactParams& p, int width, int height) {
     return t;
 }
 
+Bytes compact_tables_only(const CompactParams& p, int width, int height) {
+    const Bytes t = header_template(p, width, height);
+    Bytes out = marker(kSOI);
+    for (const SegmentInfo& seg : list_segments(t)) {
+        if (seg.marker == kCOM || seg.marker == kDQT || seg.marker == kDHT) {
+            out.insert(out.end(), t.begin() + static_cast<long>(seg.offset),
+                       t.begin() + static_cast<long>(seg.offset + 2 + seg.length));
+        }
+    }
+    append(out, marker(kEOI));
+    return out;
+}
+
 Bytes compact_prefix() {
     JfifParams jfif;
     jfif.major = 1;

@@ -53,6 +53,9 @@ Bytes compact_header(const CompactParams& params, int width, int height);
 // The grey (460 bytes) or colour (743 bytes) header template filled for a picture: COM
 // (146-byte text area), DQT, SOF0, DHT, DRI, SOS, exactly as the system lays it out.
 Bytes header_template(const CompactParams& params, int width, int height);
+// The tables-only stream the system writes beside a compact file: SOI, the template's COM, DQT
+// and DHT segments, EOI (435 bytes grey, 708 colour). `params.comment` is the COM text.
+Bytes compact_tables_only(const CompactParams& params, int width, int height);
 // The 20-byte SOI and JFIF 1.01 APP0 prefix the system puts in front of a rebuilt header.
 Bytes compact_prefix();
 
