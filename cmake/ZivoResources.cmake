@@ -3,8 +3,9 @@
 # zivo_add_resources(<target> <TYPE> <NAME> <FILE> [<TYPE> <NAME> <FILE> ...])
 #
 # Each FILE becomes a resource of type TYPE called NAME in <target>: a string such as JPEGDIB or
-# QCALIB (found by FindResource without regard to case), or a number such as 5 (RT_DIALOG),
-# found as MAKEINTRESOURCE(5). A relative FILE is taken from the current source folder. The
+# QCALIB (found by FindResource without regard to case), a number such as 5, found as
+# MAKEINTRESOURCE(5), or one of RT_CURSOR, RT_BITMAP, RT_ICON, RT_MENU, RT_DIALOG, RT_STRING and
+# RT_RCDATA, which stand for their numbers. A relative FILE is taken from the current source folder. The
 # files are build dependencies: changing one regenerates the byte arrays. <target> must link
 # zivo_kernel, whose zivo_register_resources the generated constructor calls.
 #
@@ -13,9 +14,12 @@
 
 set(ZIVO_RESOURCES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
-# The C++ expression for a resource type or name: MAKEINTRESOURCE(n) or a string literal.
+# The C++ expression for a resource type or name: MAKEINTRESOURCE(n), one of the layer's RT_
+# constants, or a string literal.
 function(zivo_resource_id_expression text out)
-  if(text MATCHES "^[0-9]+$")
+  if(text MATCHES "^RT_(CURSOR|BITMAP|ICON|MENU|DIALOG|STRING|RCDATA)$")
+    set(${out} "${text}" PARENT_SCOPE)
+  elseif(text MATCHES "^[0-9]+$")
     if(text GREATER 65535)
       message(FATAL_ERROR "zivo_add_resources: resource id ${text} does not fit in 16 bits")
     endif()
