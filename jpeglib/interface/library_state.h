@@ -12,6 +12,7 @@ namespace zj {
 struct library_state {
     HINSTANCE instance = 0;
     int init_result = 0;          // non-zero once initialisation succeeded
+    bool tables_built = false;    // the table memory is allocated and filled
     bool init_complete = false;   // read by the palette entries
     DWORD version = 0;            // GetVersion() saved at initialisation
     bool busy = false;            // an expansion is running
@@ -54,5 +55,10 @@ const char* message_text();
 // The once-only initialisation guard run at the top of every guarded entry; returns the
 // initialisation result (0 when the table memory could not be had).
 int init_guard();
+
+// The name a message gives the control block's source: the file name for SourceFile, else the
+// source kind's display name ("SourceFunction"; "SourceMemDIB" in a query and "SourceMemDib" in
+// an expansion).
+const char* source_display_name(const jpeg_control* ctl, bool in_query);
 
 }  // namespace zj

@@ -1,0 +1,276 @@
+// How the parser reads its source: the working buffer, refills across segment boundaries, the
+// read limit, the JFIF record (density, thumbnail, comment), densities of JPEG DIBs, memory DIBs
+// and compact files.
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "parser_support.h"
+
+using namespace jb;
+
+namespace {
+
+bytes padded_stream(size_t app1_size) {
+    return cat({soi(), jfif(), app(1, app1_size), dqt({{0, 50}, {1, 90}}), sof0_colour(321, 123, 0x22),
+                dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+}
+
+void expect_padded_stream_read(const parse_result& r, size_t app1_size) {
+    ASSERT_NE(r.handle, HFILE_ERROR) << "APP1 of " << app1_size << ": " << r.message;
+    EXPECT_EQ(r.info.width, 321u) << app1_size;
+    EXPECT_EQ(r.info.height, 123u) << app1_size;
+    EXPECT_EQ(r.info.sampling, uint32_t(SAMPLING_LR2)) << app1_size;
+    EXPECT_EQ(r.info.y_quality, 17) << app1_size;
+    EXPECT_EQ(r.info.c_quality, 34) << app1_size;
+    EXPECT_EQ(r.ctl.image_kind, STREAM_JFIF) << app1_size;  // all four Huffman tables seen
+    EXPECT_EQ(r.info.data_offset, padded_stream(app1_size).size() - scan_data_and_eoi().size());
+}
+
+// Every segment the parser reads is completed across the end of the 12288-byte buffer: the
+// buffer's end is moved through DQT, SOF0, DHT and SOS one byte at a time.
+TEST(Refill, SegmentsStraddlingTheBufferEndAreReadWhole) {
+    temp_dir dir;
+    const size_t first = JPEG_STATIC_BUFFER_SIZE - 24 - 600, last = JPEG_STATIC_BUFFER_SIZE;
+    for (size_t pad = first; pad <= last; ++pad) {
+        bytes data = padded_stream(pad);
+        expect_padded_stream_read(parse_file(dir, data), pad);
+        expect_padded_stream_read(parse_function(data), pad);
+        if (HasFailure()) return;
+    }
+}
+
+TEST(Refill, StreamEndingInsideASegmentIsInvalid) {
+    temp_dir dir;
+    bytes whole = padded_stream(JPEG_STATIC_BUFFER_SIZE - 200);
+    for (size_t cut : {size_t(JPEG_STATIC_BUFFER_SIZE - 200 + 24 + 100), size_t(12288 + 10)}) {
+        bytes data(whole.begin(), whole.begin() + long(cut));
+        parse_result r = parse_file(dir, data);
+        EXPECT_EQ(r.handle, HFILE_ERROR) << cut;
+        EXPECT_EQ(r.status, JPEG_BAD_DATA) << cut;
+        EXPECT_EQ(r.message, "  abort - header invalid in file: " + dir.file("t.jpg") + "\n");
+    }
+}
+
+// The query (limit 66560) refills until more than the limit has been read; the expansion and the
+// file query (limit 0) refill once.
+TEST(Refill, LimitBoundsTheSearchForTheScan) {
+    temp_dir dir;
+    struct row {
+        size_t app1_size;
+        int32_t limit;
+        bool found;
+    } rows[] = {{30000, 66560, true}, {30000, 0, false}, {10000, 0, true},
+                {65000, 66560, true}};
+    for (const row& c : rows) {
+        parse_result r = parse_file(dir, padded_stream(c.app1_size), c.limit);
+        EXPECT_EQ(r.handle != HFILE_ERROR, c.found) << c.app1_size << " " << c.limit;
+        if (!c.found) {
+            EXPECT_EQ(r.status, JPEG_BAD_DATA);
+        }
+    }
+    bytes beyond = cat({soi(), jfif(), app(1, 65000), app(2, 65000), dqt({{0, 50}, {1, 90}}),
+                        sof0_colour(8, 8), dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+    parse_result r = parse_file(dir, beyond, 66560);
+    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_EQ(r.message, "  abort - header invalid in file: " + dir.file("t.jpg") + "\n");
+}
+
+bytes with_thumbnail(uint8_t w, uint8_t h) {
+    jfif_params p;
+    p.thumb_width = w;
+    p.thumb_height = h;
+    return cat({soi(), jfif(p), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), dht_colour(),
+                sos({1, 2, 3}), scan_data_and_eoi()});
+}
+
+struct thumbnail_case {
+    const char* name;
+    uint8_t width, height;
+    uint32_t caller_buffer;  // 0: none
+    bool copied;
+};
+
+class Thumbnail : public ::testing::TestWithParam<thumbnail_case> {};
+
+TEST_P(Thumbnail, CopiedOnlyWithinLimits) {
+    temp_dir dir;
+    const thumbnail_case& c = GetParam();
+    std::vector<uint8_t> work(c.caller_buffer), thumb(40000, 0xEE);
+    jfif_info jfif_record{};
+    jfif_record.thumbnail = thumb.data();
+    jpeg_control ctl{};
+    ctl.in_buf = c.caller_buffer ? work.data() : nullptr;
+    ctl.in_buf_size = c.caller_buffer;
+    ctl.info = &jfif_record;
+    parse_result r = parse_file(dir, with_thumbnail(c.width, c.height), 0, ctl);
+    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    EXPECT_EQ(jfif_record.thumb_width, c.width);
+    EXPECT_EQ(jfif_record.thumb_height, c.height);
+    size_t n = size_t(3) * c.width * c.height;
+    if (c.copied) {
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(thumb[i], uint8_t(i * 7)) << i;
+        EXPECT_EQ(thumb[n], 0xEE);
+    } else {
+        EXPECT_EQ(thumb[0], 0xEE);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, Thumbnail,
+    ::testing::Values(thumbnail_case{"Of100x100", 100, 100, 4096, true},
+                      thumbnail_case{"Of101x100", 101, 100, 65536, false},
+                      thumbnail_case{"WithoutCallerBuffer", 10, 10, 0, false},
+                      thumbnail_case{"CallerBufferTooSmallIsNotUsed", 10, 10, 100, false},
+                      thumbnail_case{"SmallestCallerBuffer", 10, 10, 767, true},
+                      thumbnail_case{"CallerBufferOver64K", 10, 10, 70000, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JfifRecord, DensityAndOnlyTheFirstComment) {
+    temp_dir dir;
+    jfif_params p;
+    p.units = 1;
+    p.x_density = 300;
+    p.y_density = 150;
+    std::string long_text(200, 'x');
+    bytes data = cat({soi(), jfif(p), com("first comment"), com(long_text), dqt({{0, 16}, {1, 17}}),
+                      sof0_colour(8, 8), dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+    char comment[200];
+    std::memset(comment, '#', sizeof comment);
+    jfif_info jfif_record{};
+    jfif_record.comment = comment;
+    jpeg_control ctl{};
+    ctl.info = &jfif_record;
+    ASSERT_NE(parse_file(dir, data, 0, ctl).handle, HFILE_ERROR);
+    EXPECT_EQ(jfif_record.units, 1);
+    EXPECT_EQ(jfif_record.x_density, 300);
+    EXPECT_EQ(jfif_record.y_density, 150);
+    EXPECT_STREQ(comment, "first comment");
+    EXPECT_EQ(comment[144], 0);
+    EXPECT_EQ(comment[145], '#');  // 145 bytes at most
+
+    bytes long_first = cat({soi(), com(long_text), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
+                            dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+    std::memset(comment, '#', sizeof comment);
+    ASSERT_NE(parse_file(dir, long_first, 0, ctl).handle, HFILE_ERROR);
+    EXPECT_EQ(std::string(comment, 145), std::string(145, 'x'));
+    EXPECT_EQ(comment[145], '#');
+}
+
+TEST(Density, FromTheInformationHeaderOfAJpegDibFile) {
+    temp_dir dir;
+    parse_result dib = parse_file(dir, jpeg_dib_file(colour_stream(false), 24, 2835, 3780), 0, {},
+                                  "t.bmp");
+    ASSERT_NE(dib.handle, HFILE_ERROR) << dib.message;
+    EXPECT_EQ(dib.info.density_units, 3);
+    EXPECT_EQ(dib.info.x_density, 2835u);
+    EXPECT_EQ(dib.info.y_density, 3780u);
+
+    parse_result plain = parse_file(dir, colour_stream(true));
+    EXPECT_EQ(plain.info.density_units, 0);
+    EXPECT_EQ(plain.info.x_density, 1u);
+    EXPECT_EQ(plain.info.y_density, 1u);
+}
+
+TEST(MemoryDib, StreamIsReadFromBehindTheColourTable) {
+    for (int bit_count : {24, 8}) {
+        bytes stream = bit_count == 24 ? colour_stream(false) : grey_stream();
+        bytes file = jpeg_dib_file(stream, bit_count, 1000, 2000);
+        zj::init_guard();
+        jpeg_control ctl{};
+        ctl.src_type = SourceMemDib;
+        ctl.src = file.data() + 14;
+        file_info info{};
+        HFILE h = zj::parse_jpeg_header("SourceMemDIB", &info, &ctl, 66560);
+        EXPECT_EQ(h, 0) << zj::message_text();
+        EXPECT_EQ(info.components, bit_count == 24 ? 3 : 1);
+        EXPECT_EQ(info.density_units, 3);
+        EXPECT_EQ(info.y_density, 2000u);
+        EXPECT_EQ(info.data_offset, stream.size() - scan_data_and_eoi().size());
+    }
+    bytes broken = jpeg_dib_file(cat({soi(), sof0_colour(8, 8, 0x12), eoi()}), 24, 0, 0);
+    jpeg_control ctl{};
+    ctl.src_type = SourceMemDib;
+    ctl.src = broken.data() + 14;
+    file_info info{};
+    EXPECT_EQ(zj::parse_jpeg_header("SourceMemDIB", &info, &ctl, 66560), HFILE_ERROR);
+    EXPECT_STREQ(zj::message_text(), "  abort - Subsampling not supported in file: SourceMemDIB\n");
+}
+
+TEST(Sources, FileThatCannotBeOpened) {
+    temp_dir dir;
+    std::string missing = dir.file("missing.jpg");
+    jpeg_control ctl{};
+    ctl.src_type = SourceFile;
+    file_info info{};
+    EXPECT_EQ(zj::parse_jpeg_header(missing.c_str(), &info, &ctl, 0), HFILE_ERROR);
+    EXPECT_EQ(zj::lib.status, JPEG_FILE_ACCESS);
+    EXPECT_EQ(std::string(zj::message_text()), "  abort - unable to open file: " + missing + "\n");
+}
+
+struct compact_case {
+    const char* name;
+    std::vector<uint16_t> words;
+    bool accepted;
+    int sampling;
+    uint32_t restart_interval;
+};
+
+bytes compact_header(const std::vector<uint16_t>& words) {
+    bytes out;
+    for (uint16_t w : words) out.push_back(uint8_t(w)), out.push_back(uint8_t(w >> 8));
+    return out;
+}
+
+class CompactHeader : public ::testing::TestWithParam<compact_case> {};
+
+TEST_P(CompactHeader, AcceptedOrRejected) {
+    const compact_case& c = GetParam();
+    bytes header = compact_header(c.words);
+    file_info info{};
+    ASSERT_EQ(zj::read_compact_header(header.data(), &info), c.accepted);
+    if (!c.accepted) return;
+    EXPECT_EQ(info.file_type, c.words[0]);
+    EXPECT_EQ(info.components, c.words[1]);
+    EXPECT_EQ(info.pixel_type, c.words[2] & 0xFF);
+    EXPECT_EQ(info.width, c.words[3]);
+    EXPECT_EQ(info.height, c.words[4]);
+    EXPECT_EQ(info.data_offset, 16u);
+    EXPECT_EQ(info.y_quality, int16_t(c.words[6]));
+    EXPECT_EQ(info.c_quality, int16_t(c.words[7]));
+    EXPECT_EQ(int(info.sampling), c.sampling);
+    EXPECT_EQ(info.restart_interval, c.restart_interval);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, CompactHeader,
+    ::testing::Values(
+        compact_case{"ColourLr1Restarts", {74, 3, 0x5000 | 12, 100, 50, 0, 4, 0xFFF8}, true,
+                     SAMPLING_LR1, 4},
+        compact_case{"GreyHrRestarts", {74, 1, 0x9000 | 11, 640, 480, 0, 0, 0}, true,
+                     SAMPLING_HR, 80},
+        compact_case{"MrFrom00", {74, 2, 12, 100, 50, 0, 0, 0}, true, SAMPLING_MR, 0},
+        compact_case{"MrFrom11", {74, 3, 0xD000 | 12, 100, 50, 0, 0, 0}, true, SAMPLING_MR, 7},
+        compact_case{"StartsWithSoi", {0xD8FF, 3, 12, 100, 50, 0, 0, 0}, false, 0, 0},
+        compact_case{"FileTypeOver82", {83, 3, 12, 100, 50, 0, 0, 0}, false, 0, 0},
+        compact_case{"NoComponents", {74, 0, 12, 100, 50, 0, 0, 0}, false, 0, 0},
+        compact_case{"FourComponents", {74, 4, 12, 100, 50, 0, 0, 0}, false, 0, 0},
+        compact_case{"PixelType0", {74, 3, 0x4000, 100, 50, 0, 0, 0}, false, 0, 0},
+        compact_case{"PixelType23", {74, 3, 23, 100, 50, 0, 0, 0}, false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Until the header writer is built, a compact file is refused plainly rather than parsed from
+// templates that were never completed for it.
+TEST(CompactFile, IsRefusedUntilTheHeaderWriterExists) {
+    temp_dir dir;
+    bytes data = cat({compact_header({74, 3, 0x4000 | 12, 64, 32, 0, 0, 0}),
+                      bytes{0x12, 0x34, 0x56}, eoi()});
+    parse_result r = parse_file(dir, data, 0, {}, "c.jpg");
+    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_EQ(r.status, JPEG_UNSUPPORTED);
+    EXPECT_EQ(r.message,
+              "  abort - compact JPEG files not supported in file: " + dir.file("c.jpg") + "\n");
+    EXPECT_EQ(zivo_open_file_count(), 0u);
+}
+
+}  // namespace

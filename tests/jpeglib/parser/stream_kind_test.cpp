@@ -1,0 +1,168 @@
+// Classification of streams by the header parser: the stream kinds, the chain of markers from
+// SOI, tables-only streams and streams without tables of their own.
+#include <gtest/gtest.h>
+
+#include "parser_support.h"
+
+using namespace jb;
+
+namespace {
+
+const char* const header_invalid = "  abort - header invalid in file: ";
+const char* const unsupported = "  abort - unsupported file format in file: ";
+
+struct kind_case {
+    const char* name;
+    bytes data;
+    int info_kind;     // file_info.image_kind
+    int control_kind;  // jpeg_control.image_kind
+};
+
+class StreamKind : public ::testing::TestWithParam<kind_case> {};
+
+TEST_P(StreamKind, IsReportedInInfoAndControlBlock) {
+    temp_dir dir;
+    const kind_case& c = GetParam();
+    parse_result r = parse_file(dir, c.data);
+    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(int(r.info.image_kind), c.info_kind);
+    EXPECT_EQ(r.ctl.image_kind, c.control_kind);
+    EXPECT_EQ(r.info.file_type, FILE_JPEG);
+}
+
+jfif_params version_1_00() {
+    jfif_params p;
+    p.minor = 0;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, StreamKind,
+    ::testing::Values(
+        kind_case{"Jfif", colour_stream(true), STREAM_JFIF, STREAM_JFIF},
+        kind_case{"PlainStream", colour_stream(false), STREAM_JPEG, STREAM_JPEG},
+        kind_case{"Jfif100IsPlain",
+                  cat({soi(), jfif(version_1_00()), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
+                       dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()}),
+                  STREAM_JPEG, STREAM_JPEG},
+        kind_case{"App0NotAfterSoiIsPlain",
+                  cat({soi(), com("first"), jfif(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
+                       dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()}),
+                  STREAM_JPEG, STREAM_JPEG},
+        kind_case{"JpegDibFile", jpeg_dib_file(colour_stream(false), 24, 2835, 3780),
+                  STREAM_JPEG_DIB, STREAM_JPEG_DIB},
+        kind_case{"JpegDibFileWithJfif", jpeg_dib_file(colour_stream(true), 24, 2835, 3780),
+                  STREAM_JFIF, STREAM_JFIF},
+        kind_case{"GreyJpegDibFile", jpeg_dib_file(grey_stream(), 8, 100, 200), STREAM_JFIF,
+                  STREAM_JFIF},
+        kind_case{"NoHuffmanTables",
+                  cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), sos({1, 2, 3}),
+                       scan_data_and_eoi()}),
+                  STREAM_JPEG, STREAM_NO_TABLES},
+        kind_case{"OnlySixteenBitQuantTables",
+                  cat({soi(), jfif(), dqt16(0), dqt16(1), sof0_colour(8, 8), dht_colour(),
+                       sos({1, 2, 3}), scan_data_and_eoi()}),
+                  STREAM_JFIF, STREAM_NO_TABLES},
+        kind_case{"GreyWithOneTableOfEach", grey_stream(), STREAM_JFIF, STREAM_JFIF},
+        kind_case{"TablesOnly", cat({soi(), dqt({{0, 16}}), dht_colour(), eoi()}),
+                  STREAM_TABLES_ONLY, STREAM_TABLES_ONLY},
+        kind_case{"TablesOnlyWithJfifAndComment",
+                  cat({soi(), jfif(), com("tables"), dqt({{0, 16}}), dht_colour(), eoi()}),
+                  STREAM_TABLES_ONLY, STREAM_TABLES_ONLY}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct refusal_case {
+    const char* name;
+    bytes data;
+    const char* message;
+    int status;
+};
+
+class Refusal : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(Refusal, FailsWithMessageAndStatus) {
+    temp_dir dir;
+    const refusal_case& c = GetParam();
+    parse_result r = parse_file(dir, c.data);
+    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.message, std::string(c.message) + dir.file("t.jpg") + "\n");
+    EXPECT_EQ(zivo_open_file_count(), 0u);
+}
+
+bytes progressive(bool with_app0) {
+    return cat({soi(), with_app0 ? jfif() : bytes{}, dqt({{0, 16}, {1, 17}}),
+                sof(0xC2, 8, 8, {{1, 0x21, 0}, {2, 0x11, 1}, {3, 0x11, 1}}), dht_colour(),
+                sos({1, 2, 3}), scan_data_and_eoi()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, Refusal,
+    ::testing::Values(
+        refusal_case{"TablesOnlyWithApp1",
+                     cat({soi(), app(1, 10), dqt({{0, 16}}), dht_colour(), eoi()}), unsupported,
+                     JPEG_UNSUPPORTED},
+        refusal_case{"ProgressiveWithoutApp0", progressive(false), unsupported, JPEG_UNSUPPORTED},
+        refusal_case{"ProgressiveWithApp0", progressive(true), header_invalid, JPEG_BAD_DATA},
+        // A fill byte before DQT breaks the chain: nothing after it counts until the next SOI.
+        refusal_case{"FillByteBreaksChain",
+                     cat({soi(), jfif(), bytes{0xFF}, dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
+                          dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()}),
+                     header_invalid, JPEG_BAD_DATA},
+        refusal_case{"FrameEndedByEoi",
+                     cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), dht_colour(), eoi()}),
+                     "  abort - invalid JPEG/JFIF file: ", JPEG_BAD_DATA},
+        refusal_case{"FrameEndedByRestartMarker",
+                     cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), marker(0xD3),
+                          sos({1, 2, 3}), scan_data_and_eoi()}),
+                     "  abort - invalid JPEG/JFIF file: ", JPEG_BAD_DATA},
+        refusal_case{"StreamCutBeforeScan",
+                     cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), dht_colour()}),
+                     header_invalid, JPEG_BAD_DATA},
+        refusal_case{"NotJpegAtAll", bytes(300, 0x41), unsupported, JPEG_UNSUPPORTED},
+        refusal_case{"ForeignFormat", cat({bytes{'h', 's', 'i', '1', 0}, colour_stream()}),
+                     "  File format unsupported for file", JPEG_UNSUPPORTED}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StreamChain, NewSoiRestartsTheChainAndSetsSoiOffset) {
+    temp_dir dir;
+    // Garbage, a broken chain, then a complete stream at offset 40.
+    bytes data = cat({bytes(30, 0x00), soi(), bytes{0xFF, 0xFF}, app(1, 2), colour_stream()});
+    size_t second_soi = 30 + 2 + 2 + 6;
+    parse_result r = parse_file(dir, data);
+    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    EXPECT_EQ(r.info.soi_offset, second_soi);
+    EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));
+}
+
+TEST(StreamChain, FileHandleIsPositionedAtTheEntropyCodedData) {
+    temp_dir dir;
+    bytes data = colour_stream();
+    parse_result r = parse_file(dir, data, 0, {}, "t.jpg", true);
+    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    size_t expected = data.size() - scan_data_and_eoi().size();
+    EXPECT_EQ(r.info.data_offset, expected);
+    uint8_t first[2] = {};
+    EXPECT_EQ(_lread(r.handle, first, 2), 2u);
+    EXPECT_EQ(first[0], 0x12);
+    EXPECT_EQ(first[1], 0x34);
+    _lclose(r.handle);
+}
+
+TEST(StreamChain, OtherSourcesReturnHandleZero) {
+    bytes data = colour_stream();
+    parse_result r = parse_function(data);
+    EXPECT_EQ(r.handle, 0) << r.message;
+    EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));
+    EXPECT_EQ(r.info.width, 64u);
+}
+
+TEST(StreamChain, MessagesNameASourceFunction) {
+    bytes data = cat({soi(), sof0_colour(8, 8, 0x12), eoi()});
+    parse_result r = parse_function(data);
+    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_EQ(r.message, "  abort - Subsampling not supported in file: SourceFunction\n");
+}
+
+}  // namespace
