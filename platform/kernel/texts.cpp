@@ -26,7 +26,7 @@ struct Output {
     void finish() { out[length] = '\0'; }
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;    // '-': align left in the width
     bool zeros = false;   // '0': pad numbers with zeros instead of spaces
     bool prefix = false;  // '#': 0x before a non-zero hexadecimal number
@@ -39,22 +39,22 @@ char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-void put_padded(Output& o, const Spec& spec, const char* text, int length) {
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.left) o.repeat(' ', pad);
+void put_padded(Output& o, const Conversion& conv, const char* text, int length) {
+    int pad = conv.width > length ? conv.width - length : 0;
+    if (!conv.left) o.repeat(' ', pad);
     for (int i = 0; i < length; ++i) o.put(text[i]);
-    if (spec.left) o.repeat(' ', pad);
+    if (conv.left) o.repeat(' ', pad);
 }
 
-void put_string(Output& o, const Spec& spec, const char* text) {
+void put_string(Output& o, const Conversion& conv, const char* text) {
     if (!text) text = "(null)";
     int length = 0;
-    while (text[length] && (spec.precision < 0 || length < spec.precision)) ++length;
-    put_padded(o, spec, text, length);
+    while (text[length] && (conv.precision < 0 || length < conv.precision)) ++length;
+    put_padded(o, conv, text, length);
 }
 
 // A number with its sign, optional 0x, minimum digits and padding.
-void put_number(Output& o, const Spec& spec, uint64_t magnitude, bool negative, unsigned base,
+void put_number(Output& o, const Conversion& conv, uint64_t magnitude, bool negative, unsigned base,
                 bool upper) {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char body[32];
@@ -63,49 +63,49 @@ void put_number(Output& o, const Spec& spec, uint64_t magnitude, bool negative, 
         body[n++] = digits[magnitude % base];
         magnitude /= base;
     } while (magnitude);
-    if (spec.precision == 0 && n == 1 && body[0] == '0') n = 0;
-    int digit_count = spec.precision > n ? spec.precision : n;
+    if (conv.precision == 0 && n == 1 && body[0] == '0') n = 0;
+    int digit_count = conv.precision > n ? conv.precision : n;
     const char* head = negative ? "-" : "";
-    if (spec.prefix && base == 16 && !(n == 1 && body[0] == '0') && n > 0) {
+    if (conv.prefix && base == 16 && !(n == 1 && body[0] == '0') && n > 0) {
         head = upper ? "0X" : "0x";
     }
     int head_length = int(std::strlen(head));
-    int pad = spec.width - head_length - digit_count;
+    int pad = conv.width - head_length - digit_count;
     if (pad < 0) pad = 0;
-    bool zero_pad = spec.zeros && !spec.left && spec.precision < 0;
-    if (!zero_pad && !spec.left) o.repeat(' ', pad);
+    bool zero_pad = conv.zeros && !conv.left && conv.precision < 0;
+    if (!zero_pad && !conv.left) o.repeat(' ', pad);
     for (int i = 0; i < head_length; ++i) o.put(head[i]);
     if (zero_pad) o.repeat('0', pad);
     o.repeat('0', digit_count - n);
     while (n > 0) o.put(body[--n]);
-    if (spec.left) o.repeat(' ', pad);
+    if (conv.left) o.repeat(' ', pad);
 }
 
 // Reads a conversion's flags, width, precision and size from `p`; returns the conversion letter.
-const char* parse_spec(const char* p, Spec& spec) {
+const char* parse_conversion(const char* p, Conversion& conv) {
     for (;; ++p) {
         if (*p == '-') {
-            spec.left = true;
+            conv.left = true;
         } else if (*p == '0') {
-            spec.zeros = true;
+            conv.zeros = true;
         } else if (*p == '#') {
-            spec.prefix = true;
+            conv.prefix = true;
         } else {
             break;
         }
     }
     while (*p >= '0' && *p <= '9') {
-        if (spec.width < 10000) spec.width = spec.width * 10 + (*p - '0');
+        if (conv.width < 10000) conv.width = conv.width * 10 + (*p - '0');
         ++p;
     }
     if (*p == '.') {
-        spec.precision = 0;
+        conv.precision = 0;
         for (++p; *p >= '0' && *p <= '9'; ++p) {
-            if (spec.precision < 10000) spec.precision = spec.precision * 10 + (*p - '0');
+            if (conv.precision < 10000) conv.precision = conv.precision * 10 + (*p - '0');
         }
     }
     if (*p == 'l' || *p == 'L') {
-        spec.is_long = true;
+        conv.is_long = true;
         ++p;
     } else if (*p == 'h') {
         ++p;
@@ -121,30 +121,30 @@ void format(Output& o, const char* format, va_list args) {
             o.put(*p);
             continue;
         }
-        Spec spec;
-        p = parse_spec(p + 1, spec);
+        Conversion conv;
+        p = parse_conversion(p + 1, conv);
         switch (*p) {
             case 'd':
             case 'i': {
-                int32_t v = spec.is_long ? int32_t(va_arg(args, long)) : va_arg(args, int);
+                int32_t v = conv.is_long ? int32_t(va_arg(args, long)) : va_arg(args, int);
                 uint64_t magnitude = v < 0 ? uint64_t(-(int64_t)v) : uint64_t(v);
-                put_number(o, spec, magnitude, v < 0, 10, false);
+                put_number(o, conv, magnitude, v < 0, 10, false);
                 break;
             }
             case 'u':
             case 'x':
             case 'X': {
-                uint32_t v = spec.is_long ? uint32_t(va_arg(args, unsigned long))
+                uint32_t v = conv.is_long ? uint32_t(va_arg(args, unsigned long))
                                           : va_arg(args, unsigned int);
-                put_number(o, spec, v, false, *p == 'u' ? 10 : 16, *p == 'X');
+                put_number(o, conv, v, false, *p == 'u' ? 10 : 16, *p == 'X');
                 break;
             }
             case 's':
-                put_string(o, spec, va_arg(args, const char*));
+                put_string(o, conv, va_arg(args, const char*));
                 break;
             case 'c': {
                 char c = char(va_arg(args, int));
-                put_padded(o, spec, &c, 1);
+                put_padded(o, conv, &c, 1);
                 break;
             }
             case '\0':  // a lone '%' at the end
