@@ -1,0 +1,79 @@
+// Block decoding: DC difference with prediction (F.2.2.1), then the AC run/size symbols
+// (F.2.2.2), each code found through the lookahead table or the full search.
+#include "block_decoder.h"
+
+#include <cstring>
+
+#include "huffman.h"
+
+namespace zj {
+
+namespace {
+
+constexpr int lookahead_shift = 16 - lookahead_bits;
+
+// F.2.2.1 EXTEND: an s-bit value whose top bit is 0 stands for r - 2^s + 1 (16-bit arithmetic).
+inline int16_t extend(uint32_t r, int s) {
+    if (s == 0) return 0;
+    if ((r >> (s - 1)) == 0) return int16_t(r - (1u << s) + 1);
+    return int16_t(r);
+}
+
+}  // namespace
+
+int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]) {
+    const dc_huffman_table& dc = dc_tables[table_class & 1];
+    const ac_huffman_table& ac = ac_tables[table_class & 1];
+    std::memset(coefficients, 0, 64 * sizeof(int16_t));
+
+    // DC: the code, then s bits of difference.
+    reader_ensure32(r);
+    uint16_t window = reader_peek16(r);
+    int i = dc.fast[window >> lookahead_shift] - 1;
+    if (i < 0) {
+        i = dc_search(dc, window);
+        if (i >= dc.count) {  // no code matches
+            coefficients[0] = predictor;
+            return predictor;
+        }
+    }
+    reader_skip(r, dc.length[i]);
+    int s = dc.value[i];
+    if (s > 16) {
+        coefficients[0] = predictor;
+        return predictor;
+    }
+    predictor = int16_t(predictor + extend(reader_take(r, s), s));
+    coefficients[0] = predictor;
+
+    // AC: hot loop.
+    for (int k = 1; k <= 63;) {
+        reader_ensure32(r);
+        window = reader_peek16(r);
+        int length, rs;
+        uint16_t f = ac.fast[window >> lookahead_shift];
+        if (f) {
+            length = f >> 8;
+            rs = f & 0xFF;
+        } else {
+            int index = 0;
+            length = ac_search(ac, window, index);
+            if (length < 0) break;  // no code matches
+            rs = ac.value[index];
+        }
+        reader_skip(r, length);
+        if (rs == 0) break;  // end of block
+        if (rs == 0xF0) {    // sixteen zeros
+            k += 16;
+            continue;
+        }
+        k += rs >> 4;
+        if (k > 63) break;  // would land beyond the block
+        s = rs & 15;
+        coefficients[k] = extend(reader_take(r, s), s);
+        ++k;
+    }
+    return predictor;
+}
+
+}  // namespace zj

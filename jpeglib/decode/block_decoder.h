@@ -1,0 +1,16 @@
+// Decoding of one 8x8 block of quantised DCT coefficients (ISO/IEC 10918-1 F.2.2).
+#pragma once
+
+#include <cstdint>
+
+#include "bit_reader.h"
+
+namespace zj {
+
+// Decodes one block with the tables of `table_class` (0 luminance, 1 chrominance) into
+// `coefficients` (64 values in zigzag order, all others cleared) and returns the new DC
+// predictor. Corrupt data never writes outside the block: a window that matches no code, a DC
+// category above 16, or a run that would place a coefficient beyond index 63 ends the block.
+int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]);
+
+}  // namespace zj

@@ -1,0 +1,21 @@
+// Dequantisation and the table-defined inverse DCT (ISO/IEC 10918-1 A.3.3, F.2.1.5).
+#pragma once
+
+#include <cstdint>
+
+namespace zj {
+
+// Natural (row-major) position of each zigzag index (ISO/IEC 10918-1 Figure A.6).
+extern const uint8_t zigzag_to_natural[64];
+
+// T_k(x) = floor(x * C_k / 256) as the multiplication tables hold it for x = -1024..1023, and
+// the same formula beyond them, kept to 16 bits like every sum of the transform.
+inline int32_t idct_multiply(int32_t x, int32_t c) { return (x * c) >> 8; }
+
+// Dequantises `coefficients` (zigzag order) with `quant` (zigzag order), products kept to
+// 16 bits, and transforms them into 64 samples centred on 0 in natural order: rows with a shift
+// of 3, then columns with a shift of 4, the first output of each pair rounded and the second
+// floored.
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]);
+
+}  // namespace zj

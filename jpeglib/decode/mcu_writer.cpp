@@ -1,0 +1,126 @@
+// Packing and placement of MCUs into strip rows. The pixel format is chosen once per MCU; the
+// per-pixel loops are plain stores.
+#include "mcu_writer.h"
+
+#include "colour_conversion.h"
+#include "upsampling.h"
+#include "zivojpeg.h"
+
+namespace zj {
+
+namespace {
+
+enum class packing { rgb565, rgb555, rgb, bgr };
+
+inline void store16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+// Copies one 8x8 block of converted pixels into eight strip rows starting at `row0`.
+template <packing P>
+void place_block(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* const* rows,
+                 uint32_t x, uint32_t n) {
+    for (int row = 0; row < 8; ++row) {
+        const uint8_t* rr = r + 8 * row;
+        const uint8_t* gg = g + 8 * row;
+        const uint8_t* bb = b + 8 * row;
+        if constexpr (P == packing::rgb565) {
+            uint8_t* out = rows[row] + 2 * size_t(x);
+            for (uint32_t c = 0; c < n; ++c)
+                store16(out + 2 * c,
+                        ((rr[c] & 0xF8u) << 8) | ((gg[c] << 3) & 0x07E0u) | ((bb[c] >> 3) & 0x1Fu));
+        } else if constexpr (P == packing::rgb555) {
+            uint8_t* out = rows[row] + 2 * size_t(x);
+            for (uint32_t c = 0; c < n; ++c)
+                store16(out + 2 * c, (((rr[c] >> 1) & 0x7Cu) << 8) | ((gg[c] << 2) & 0x03E0u) |
+                                         ((bb[c] >> 3) & 0x1Fu));
+        } else {
+            uint8_t* out = rows[row] + 3 * size_t(x);
+            for (uint32_t c = 0; c < n; ++c) {
+                if constexpr (P == packing::rgb) {
+                    out[3 * c] = rr[c];
+                    out[3 * c + 2] = bb[c];
+                } else {
+                    out[3 * c] = bb[c];
+                    out[3 * c + 2] = rr[c];
+                }
+                out[3 * c + 1] = gg[c];
+            }
+        }
+    }
+}
+
+template <packing P>
+void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_rows& strip,
+               uint32_t mcu_x) {
+    int16_t cb[64], cr[64];
+    uint8_t r[64], g[64], b[64];
+    for (int k = 0; k < layout.blocks; ++k) {
+        uint32_t x = mcu_x + uint32_t(layout.x_offset[k]);
+        if (x >= strip.width) continue;  // wholly beyond the row's end
+        uint32_t n = strip.width - x < 8 ? strip.width - x : 8;
+        upsample_chroma(mcu.cb, layout.sampling_code, k, cb);
+        upsample_chroma(mcu.cr, layout.sampling_code, k, cr);
+        convert_block_to_rgb(mcu.y[k], cb, cr, r, g, b);
+        place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n);
+    }
+}
+
+}  // namespace
+
+int output_bytes_per_pixel(int pixel_format) {
+    switch (pixel_format) {
+        case MONO_8:
+        case JPG_8:
+        case MONO_8_NEG:
+            return 1;
+        case RGB_565:
+        case RGB_555:
+            return 2;
+        case RGB_888:
+        case JPG_24:
+        case BGR_888:
+            return 3;
+        default:
+            return 0;
+    }
+}
+
+void write_colour_mcu(const mcu_samples& mcu, int sampling_code, int pixel_format,
+                      const strip_rows& strip, uint32_t mcu_x) {
+    const mcu_layout* layout = layout_for(sampling_code);
+    if (!layout) return;
+    switch (pixel_format) {
+        case RGB_565:
+            write_mcu<packing::rgb565>(mcu, *layout, strip, mcu_x);
+            break;
+        case RGB_555:
+            write_mcu<packing::rgb555>(mcu, *layout, strip, mcu_x);
+            break;
+        case RGB_888:
+        case JPG_24:
+            write_mcu<packing::rgb>(mcu, *layout, strip, mcu_x);
+            break;
+        case BGR_888:
+            write_mcu<packing::bgr>(mcu, *layout, strip, mcu_x);
+            break;
+        default:
+            break;
+    }
+}
+
+void write_grey_block(const int16_t y[64], const strip_rows& strip, uint32_t x) {
+    if (x >= strip.width) return;
+    uint32_t n = strip.width - x < 8 ? strip.width - x : 8;
+    for (int row = 0; row < 8; ++row) {
+        uint8_t* out = strip.rows[row] + x;
+        const int16_t* in = y + 8 * row;
+        for (uint32_t c = 0; c < n; ++c) {
+            int32_t v = in[c] + 128;
+            out[c] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    }
+}
+
+}  // namespace zj
