@@ -9,7 +9,7 @@
 
 namespace zj {
 
-const uint8_t zigzag_to_natural[64] = {
+const uint8_t natural_order[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
     41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
     30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
@@ -72,7 +72,7 @@ void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coeffic
     std::memset(block, 0, sizeof block);
     for (int k = 0; k < 64; ++k) {
         int16_t c = coefficients[k];
-        if (c) block[zigzag_to_natural[k]] = int16_t(c * quant[k]);
+        if (c) block[natural_order[k]] = int16_t(c * quant[k]);
     }
 
     // Row pass into `rows`, row r of the result at rows[8 r .. 8 r + 7] (the transposition of

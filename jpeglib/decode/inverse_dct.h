@@ -6,7 +6,7 @@
 namespace zj {
 
 // Natural (row-major) position of each zigzag index (ISO/IEC 10918-1 Figure A.6).
-extern const uint8_t zigzag_to_natural[64];
+extern const uint8_t natural_order[64];
 
 // T_k(x) = floor(x * C_k / 256) as the multiplication tables hold it for x = -1024..1023, and
 // the same formula beyond them, kept to 16 bits like every sum of the transform.
