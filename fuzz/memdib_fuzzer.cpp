@@ -1,0 +1,34 @@
+// The query and the full expansion of a JPEG DIB held in memory. The input is the JPEG stream;
+// the target wraps it in a 24-bit JPEG DIB header and expands it into a new memory DIB.
+#include <cstring>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "platform/kernel.h"
+#include "zivojpeg.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> dib(68 + size);
+    BITMAPINFOHEADER header = {};
+    header.biSize = 68;
+    header.biWidth = 1;
+    header.biHeight = 1;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = 0x4745504A;  // "JPEG"
+    header.biSizeImage = uint32_t(size);
+    std::memcpy(dib.data(), &header, sizeof header);
+    if (size) std::memcpy(dib.data() + 68, data, size);
+    auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
+
+    jpeg_control query = {};
+    query.src_type = SourceMemDib;
+    query.dst_type = DestMemDib;
+    query.src = dib.data();
+    if (jpeg_dll_query(&query) != 0 || query.content != CONTENT_IMAGE) return 0;
+    if (uint32_t(query.width) * query.height > fuzz::max_expanded_pixels) return 0;
+
+    HGLOBAL out = jdll_ExpnJdibToDib(info, 0);
+    if (out) GlobalFree(out);
+    return 0;
+}
