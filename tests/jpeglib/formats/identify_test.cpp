@@ -193,6 +193,8 @@ TEST_F(Identify, BmpFiles) {
     bytes changed = ramp;
     changed[54 + 4 * 200 + 1] = 7;  // green of entry 200
     bytes short_table = bmp_file(6, 3, 8, 255, 255);
+    // The pixels behind the 255 entries look like the missing 256th entry of the ramp.
+    short_table[54 + 1020] = short_table[54 + 1021] = short_table[54 + 1022] = 255;
     bytes colour24 = bmp_file(5, 3, 24, 0, 0);
     bytes with_table24 = bmp_file(5, 3, 24, 16, 16);
     struct row {
@@ -200,12 +202,13 @@ TEST_F(Identify, BmpFiles) {
         bytes content;
         uint16_t pixel_type, file_type, components, row_padding;
         uint32_t data_offset, palette_offset, palette_count;
+        int first_byte;
     } rows[] = {
-        {"grey ramp", ramp, MAPPED_8G, FILE_BMP_8, 1, 2, 1078, 54, 256},
-        {"ramp with one entry changed", changed, MAPPED_8C, FILE_BMP_8, 1, 2, 1078, 54, 256},
-        {"255 entries", short_table, MAPPED_8C, FILE_BMP_8, 1, 2, 1074, 54, 255},
-        {"24-bit", colour24, BGR_888, FILE_BMP_24, 3, 1, 54, 0, 0},
-        {"24-bit with a table", with_table24, BGR_888, FILE_BMP_24, 3, 1, 118, 54, 16},
+        {"grey ramp", ramp, MAPPED_8G, FILE_BMP_8, 1, 2, 1078, 54, 256, 0xAB},
+        {"ramp with one entry changed", changed, MAPPED_8C, FILE_BMP_8, 1, 2, 1078, 54, 256, 0xAB},
+        {"255 entries", short_table, MAPPED_8C, FILE_BMP_8, 1, 2, 1074, 54, 255, 0xFF},
+        {"24-bit", colour24, BGR_888, FILE_BMP_24, 3, 1, 54, 0, 0, 0xAB},
+        {"24-bit with a table", with_table24, BGR_888, FILE_BMP_24, 3, 1, 118, 54, 16, 0xAB},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.label);
@@ -226,7 +229,7 @@ TEST_F(Identify, BmpFiles) {
         EXPECT_EQ(got.info.y_density, 2836u);
         EXPECT_EQ(got.info.width, r.file_type == FILE_BMP_8 ? 6u : 5u);
         EXPECT_EQ(got.info.height, 3u);
-        EXPECT_EQ(got.first_byte, 0xAB);
+        EXPECT_EQ(got.first_byte, r.first_byte);
     }
 }
 

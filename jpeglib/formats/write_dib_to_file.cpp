@@ -1,0 +1,83 @@
+// JDLL_WRITEDIBTOFILE: saves a packed DIB held in memory (information header, colour table,
+// pixels) as a BMP file.
+#include <cstring>
+
+#include "formats/byte_order.h"
+#include "formats/image_header_writers.h"
+#include "platform/kernel.h"
+#include "zivojpeg.h"
+
+namespace zj {
+
+namespace {
+
+constexpr uint32_t max_colours = 256;
+constexpr uint32_t min_info_header_size = 12;
+constexpr uint32_t max_info_header_size = 256;
+
+// The colour table entries: biClrUsed, or the full table of a 1-, 4- or 8-bit DIB when 0.
+uint32_t colour_count(const BITMAPINFOHEADER* dib) {
+    if (dib->biClrUsed) return dib->biClrUsed;
+    switch (dib->biBitCount) {
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;
+    }
+}
+
+// The pixel bytes to write: biSizeImage, or for an uncompressed DIB that leaves it 0 (as it
+// may) the size its rows take.
+uint64_t pixel_size(const BITMAPINFOHEADER* dib) {
+    if (dib->biSizeImage || dib->biCompression != 0 || dib->biSize < sizeof(BITMAPINFOHEADER))
+        return dib->biSizeImage;
+    if (dib->biWidth <= 0 || dib->biHeight == 0) return 0;
+    uint32_t rows = uint32_t(dib->biHeight < 0 ? -int64_t(dib->biHeight) : dib->biHeight);
+    return bmp_image_size(uint32_t(dib->biWidth), rows, dib->biBitCount);
+}
+
+bool write_all(HFILE file, const void* bytes, uint64_t count) {
+    return _hwrite(file, bytes, long(count)) == long(count);
+}
+
+}  // namespace
+
+}  // namespace zj
+
+extern "C" int16_t JDLL_WRITEDIBTOFILE(const BITMAPINFOHEADER* dib, const char* name) {
+    using namespace zj;
+    if (!dib || !name) return -1;
+    uint32_t colours = colour_count(dib);
+    if (colours > max_colours || dib->biSize < min_info_header_size ||
+        dib->biSize > max_info_header_size)
+        return -1;
+    uint64_t pixels = pixel_size(dib);
+    uint32_t table_end = dib->biSize + 4 * colours;  // information header and colour table
+    uint32_t off_bits = 14 + table_end;
+    if (pixels > 0x7FFFFFFFull - off_bits) return -1;
+
+    uint8_t file_header[14] = {'B', 'M'};
+    put_le32(file_header + 2, off_bits + uint32_t(pixels));  // bfSize
+    put_le32(file_header + 10, off_bits);                    // bfOffBits
+
+    HFILE file = _lcreat(name, 0);
+    if (file == HFILE_ERROR) return -1;
+    _lclose(file);
+    file = _lopen(name, OF_READWRITE);
+    if (file == HFILE_ERROR) return -1;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(dib);
+    bool written = write_all(file, file_header, sizeof file_header) &&
+                   write_all(file, bytes, table_end) && write_all(file, bytes + table_end, pixels);
+    _lclose(file);
+    if (!written) {
+        // A partly written file is removed and the failure reported.
+        OFSTRUCT of;
+        OpenFile(name, &of, OF_DELETE);
+        return -1;
+    }
+    return 0;
+}
