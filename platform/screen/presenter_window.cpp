@@ -1,0 +1,247 @@
+// The window presenter: one SDL2 window showing the virtual screen, scaled by an integer factor,
+// turning mouse and keyboard events into the layer's raw input (Windows virtual-key codes and
+// Windows-1252 characters).
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "screen_internal.h"
+
+namespace zivo {
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* texture = nullptr;
+int screen_scale = 1;
+std::vector<uint32_t> argb;
+SDL_Cursor* cursors[9] = {};
+
+unsigned modifiers_now() {
+    unsigned m = 0;
+    SDL_Keymod k = SDL_GetModState();
+    if (k & KMOD_SHIFT) m |= input_shift;
+    if (k & KMOD_CTRL) m |= input_control;
+    if (k & KMOD_ALT) m |= input_alt;
+    Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+    if (b & SDL_BUTTON(SDL_BUTTON_LEFT)) m |= input_left_button;
+    if (b & SDL_BUTTON(SDL_BUTTON_RIGHT)) m |= input_right_button;
+    if (b & SDL_BUTTON(SDL_BUTTON_MIDDLE)) m |= input_middle_button;
+    return m;
+}
+
+// SDL key codes to Windows virtual-key codes; 0 for keys the layer does not know.
+unsigned virtual_key(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 0x61 + (k - SDLK_KP_1);
+    switch (k) {
+        case SDLK_KP_0: return 0x60;
+        case SDLK_BACKSPACE: return 0x08;
+        case SDLK_TAB: return 0x09;
+        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
+        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
+        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
+        case SDLK_LALT: case SDLK_RALT: return 0x12;
+        case SDLK_PAUSE: return 0x13;
+        case SDLK_CAPSLOCK: return 0x14;
+        case SDLK_ESCAPE: return 0x1B;
+        case SDLK_SPACE: return 0x20;
+        case SDLK_PAGEUP: return 0x21;
+        case SDLK_PAGEDOWN: return 0x22;
+        case SDLK_END: return 0x23;
+        case SDLK_HOME: return 0x24;
+        case SDLK_LEFT: return 0x25;
+        case SDLK_UP: return 0x26;
+        case SDLK_RIGHT: return 0x27;
+        case SDLK_DOWN: return 0x28;
+        case SDLK_INSERT: return 0x2D;
+        case SDLK_DELETE: return 0x2E;
+        case SDLK_KP_MULTIPLY: return 0x6A;
+        case SDLK_KP_PLUS: return 0x6B;
+        case SDLK_KP_MINUS: return 0x6D;
+        case SDLK_KP_PERIOD: return 0x6E;
+        case SDLK_KP_DIVIDE: return 0x6F;
+        default: return 0;
+    }
+}
+
+// Characters the keyboard produces without text input: the control characters Windows' key
+// translation makes for Backspace, Tab, Enter and Escape.
+unsigned char control_character(unsigned vk) {
+    switch (vk) {
+        case 0x08: case 0x09: case 0x0D: case 0x1B: return static_cast<unsigned char>(vk);
+        default: return 0;
+    }
+}
+
+// The Windows-1252 characters of a UTF-8 text (others are dropped).
+void text_characters(const char* utf8, std::deque<input_event>& q, int x, int y) {
+    static const unsigned short high[32] = {
+        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+        0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        unsigned cp = *p++;
+        int more = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : cp >= 0xC0 ? 1 : 0;
+        if (more) cp &= 0x3F >> more;
+        while (more-- > 0 && (*p & 0xC0) == 0x80) cp = (cp << 6) | (*p++ & 0x3F);
+        int ch = -1;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) ch = static_cast<int>(cp);
+        for (int i = 0; i < 32 && ch < 0; ++i)
+            if (high[i] && high[i] == cp) ch = 0x80 + i;
+        if (ch < 0) continue;
+        input_event e;
+        e.kind = input_kind::character;
+        e.ch = static_cast<unsigned char>(ch);
+        e.x = x;
+        e.y = y;
+        e.modifiers = modifiers_now();
+        e.time = event_time();
+        q.push_back(e);
+    }
+}
+
+void translate(const SDL_Event& ev, std::deque<input_event>& q) {
+    input_event e;
+    e.time = event_time();
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    e.x = mx / screen_scale;
+    e.y = my / screen_scale;
+    switch (ev.type) {
+        case SDL_QUIT: e.kind = input_kind::close; break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) screen_touch_all();
+            return;
+        case SDL_MOUSEMOTION:
+            e.kind = input_kind::mouse_move;
+            e.x = ev.motion.x / screen_scale;
+            e.y = ev.motion.y / screen_scale;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? input_kind::button_down : input_kind::button_up;
+            e.x = ev.button.x / screen_scale;
+            e.y = ev.button.y / screen_scale;
+            e.button = ev.button.button == SDL_BUTTON_RIGHT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
+            break;
+        case SDL_MOUSEWHEEL:
+            e.kind = input_kind::wheel;
+            e.delta = ev.wheel.y > 0 ? 1 : -1;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            unsigned vk = virtual_key(ev.key.keysym.sym);
+            if (!vk) return;
+            e.kind = ev.type == SDL_KEYDOWN ? input_kind::key_down : input_kind::key_up;
+            e.key = vk;
+            e.repeat = ev.key.repeat != 0;
+            e.modifiers = modifiers_now();
+            q.push_back(e);
+            if (ev.type == SDL_KEYDOWN && control_character(vk)) {
+                e.kind = input_kind::character;
+                e.ch = control_character(vk);
+                q.push_back(e);
+            }
+            return;
+        }
+        case SDL_TEXTINPUT: text_characters(ev.text.text, q, e.x, e.y); return;
+        default: return;
+    }
+    e.modifiers = modifiers_now();
+    q.push_back(e);
+}
+
+}  // namespace
+
+bool window_presenter_available() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool window_presenter_open(int width, int height, int scale) {
+    window_presenter_close();
+    if (!window_presenter_available()) return false;
+    screen_scale = scale < 1 ? 1 : scale;
+    window = SDL_CreateWindow("Zivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              width * screen_scale, height * screen_scale, 0);
+    if (!window) return false;
+    renderer = SDL_CreateRenderer(window, -1, 0);
+    if (renderer) {
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+    }
+    if (!renderer || !texture) {
+        window_presenter_close();
+        return false;
+    }
+    argb.assign(static_cast<size_t>(width) * height, 0);
+    SDL_StartTextInput();
+    return true;
+}
+
+void window_presenter_close() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+bool window_presenter_is_open() { return window != nullptr; }
+
+void window_presenter_show(const surface& fb, const RECT& area) {
+    if (!window) return;
+    // Index formats are shown through their colours at this moment: a palette change alone
+    // recolours the screen, as on palette hardware.
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* out = &argb[static_cast<size_t>(y) * fb.width];
+        if (fb.format == pixel_format::rgb32) {
+            const uint32_t* in = fb.row32(y);
+            for (int x = area.left; x < area.right; ++x) out[x] = 0xFF000000u | in[x];
+        } else {
+            const uint8_t* in = fb.row8(y);
+            for (int x = area.left; x < area.right; ++x) out[x] = 0xFF000000u | pixel_rgb(fb.format, in[x]);
+        }
+    }
+    SDL_Rect r{area.left, area.top, area.right - area.left, area.bottom - area.top};
+    SDL_UpdateTexture(texture, &r, &argb[static_cast<size_t>(area.top) * fb.width + area.left],
+                      fb.width * 4);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+void window_presenter_pump(std::deque<input_event>& q, int wait_ms) {
+    if (!window) return;
+    SDL_Event ev;
+    if (wait_ms > 0) {
+        if (!SDL_WaitEventTimeout(&ev, wait_ms)) return;
+        translate(ev, q);
+    }
+    while (SDL_PollEvent(&ev)) translate(ev, q);
+}
+
+void window_presenter_cursor(cursor_shape shape) {
+    if (!window) return;
+    if (shape == cursor_shape::hidden) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    static const SDL_SystemCursor kinds[] = {
+        SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
+    int i = static_cast<int>(shape);
+    if (!cursors[i]) cursors[i] = SDL_CreateSystemCursor(kinds[i]);
+    SDL_ShowCursor(SDL_ENABLE);
+    if (cursors[i]) SDL_SetCursor(cursors[i]);
+}
+
+}  // namespace zivo
