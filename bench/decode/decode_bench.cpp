@@ -181,19 +181,19 @@ int main(int argc, char** argv) {
     }
     fixtures::Image colour = fixtures::photo(width, height, 3, 2026);
     fixtures::Image grey = fixtures::to_grey(colour);
-    struct spec {
+    struct bench_case {
         const char* name;
         const char* sample;
         int quality;
     };
-    const spec specs[] = {{"4:2:0", "2x2", 85}, {"4:2:2", "2x1", 85}, {"4:4:4", "1x1", 85},
+    const bench_case cases[] = {{"4:2:0", "2x2", 85}, {"4:2:2", "2x1", 85}, {"4:4:4", "1x1", 85},
                           {"grey", nullptr, 85}, {"4:2:0", "2x2", 95}, {"4:2:2", "2x1", 95},
                           {"4:4:4", "1x1", 95},  {"grey", nullptr, 95}};
     std::printf("%dx%d photograph-like picture (%.1f megapixels), made with cjpeg\n\n", width,
                 height, width * double(height) / 1e6);
     std::printf("%-6s %3s %9s | %9s %9s %9s %9s | %7s %7s\n", "image", "q", "KiB", "zivo-dib",
                 "zivo-fn", "turbo", "stb", "/turbo", "/stb");
-    for (const spec& s : specs) {
+    for (const bench_case& s : cases) {
         case_image c;
         c.name = s.name;
         c.width = width;

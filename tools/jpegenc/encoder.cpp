@@ -186,10 +186,10 @@ std::vector<std::vector<BlockRef>> scan_mcus(const EncoderSettings& s, const std
         for (int mx = 0; mx < mcux; ++mx) {
             std::vector<BlockRef> mcu;
             for (int c : scan) {
-                const ComponentSpec& spec = s.components[c];
-                for (int v = 0; v < spec.v; ++v) {
-                    for (int h = 0; h < spec.h; ++h) {
-                        const int bx = mx * spec.h + h, by = my * spec.v + v;
+                const ComponentSpec& component = s.components[c];
+                for (int v = 0; v < component.v; ++v) {
+                    for (int h = 0; h < component.h; ++h) {
+                        const int bx = mx * component.h + h, by = my * component.v + v;
                         mcu.push_back(BlockRef{c, by * padded_per_line[c] + bx});
                     }
                 }
@@ -228,11 +228,11 @@ struct SymbolSink {
 };
 
 // Huffman coding of one block (F.1.2.1 DC difference, F.1.2.2 AC run lengths).
-void code_block(const Block& block, int& predictor, const ComponentSpec& spec, SymbolSink& sink) {
+void code_block(const Block& block, int& predictor, const ComponentSpec& component, SymbolSink& sink) {
     const int diff = block[0] - predictor;
     predictor = block[0];
     const int dc_size = magnitude_category(diff);
-    sink.symbol(false, spec.dc_table, dc_size);
+    sink.symbol(false, component.dc_table, dc_size);
     sink.bits(static_cast<uint32_t>(diff < 0 ? diff - 1 : diff), dc_size);
     int run = 0;
     for (int k = 1; k < 64; ++k) {
@@ -242,15 +242,15 @@ void code_block(const Block& block, int& predictor, const ComponentSpec& spec, S
             continue;
         }
         while (run > 15) {
-            sink.symbol(true, spec.ac_table, 0xF0);  // ZRL
+            sink.symbol(true, component.ac_table, 0xF0);  // ZRL
             run -= 16;
         }
         const int size = magnitude_category(value);
-        sink.symbol(true, spec.ac_table, (run << 4) | size);
+        sink.symbol(true, component.ac_table, (run << 4) | size);
         sink.bits(static_cast<uint32_t>(value < 0 ? value - 1 : value), size);
         run = 0;
     }
-    if (run > 0) sink.symbol(true, spec.ac_table, 0x00);  // EOB
+    if (run > 0) sink.symbol(true, component.ac_table, 0x00);  // EOB
 }
 
 // Codes one scan into `out` (or only counts its symbols when the sink has no writer).
@@ -368,16 +368,16 @@ void set_zivo_quality(EncoderSettings& settings, int luma_q, int chroma_q) {
 
 ComponentGeometry component_geometry(int width, int height, const EncoderSettings& s, size_t c) {
     int hmax = 1, vmax = 1;
-    for (const auto& spec : s.components) {
-        hmax = std::max(hmax, spec.h);
-        vmax = std::max(vmax, spec.v);
+    for (const auto& component : s.components) {
+        hmax = std::max(hmax, component.h);
+        vmax = std::max(vmax, component.v);
     }
-    const ComponentSpec& spec = s.components.at(c);
+    const ComponentSpec& component = s.components.at(c);
     ComponentGeometry g;
-    g.width = (width * spec.h + hmax - 1) / hmax;
-    g.height = (height * spec.v + vmax - 1) / vmax;
-    g.blocks_per_line = (width + 8 * hmax - 1) / (8 * hmax) * spec.h;
-    g.block_lines = (height + 8 * vmax - 1) / (8 * vmax) * spec.v;
+    g.width = (width * component.h + hmax - 1) / hmax;
+    g.height = (height * component.v + vmax - 1) / vmax;
+    g.blocks_per_line = (width + 8 * hmax - 1) / (8 * hmax) * component.h;
+    g.block_lines = (height + 8 * vmax - 1) / (8 * vmax) * component.v;
     return g;
 }
 
@@ -477,13 +477,13 @@ Encoded encode(const Image& image, const EncoderSettings& settings) {
     const auto full = source_planes(image, settings.components.size(), settings.ycbcr);
     std::vector<std::vector<Block>> blocks(settings.components.size());
     for (size_t c = 0; c < settings.components.size(); ++c) {
-        const ComponentSpec& spec = settings.components[c];
-        const Plane plane = downsample(full[c], spec.h, spec.v, hmax, vmax);
+        const ComponentSpec& component = settings.components[c];
+        const Plane plane = downsample(full[c], component.h, component.v, hmax, vmax);
         const ComponentGeometry g = component_geometry(image.width, image.height, settings, c);
         blocks[c].reserve(static_cast<size_t>(g.blocks_per_line) * g.block_lines);
         for (int by = 0; by < g.block_lines; ++by) {
             for (int bx = 0; bx < g.blocks_per_line; ++bx) {
-                blocks[c].push_back(transform_block(plane, bx, by, settings.quant[spec.quant]));
+                blocks[c].push_back(transform_block(plane, bx, by, settings.quant[component.quant]));
             }
         }
     }

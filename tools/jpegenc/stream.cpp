@@ -94,10 +94,10 @@ Bytes dqt_segment(const std::vector<std::pair<int, QuantTable>>& tables) {
 // B.2.4.2: Tc/Th, 16 counts (Li), then the values (Vij).
 Bytes dht_segment(const std::vector<HuffmanSpec>& tables) {
     Bytes payload;
-    for (const auto& spec : tables) {
-        payload.push_back(static_cast<uint8_t>((spec.table_class << 4) | (spec.id & 0x0F)));
-        payload.insert(payload.end(), spec.table.counts.begin(), spec.table.counts.end());
-        append(payload, spec.table.values);
+    for (const auto& table_entry : tables) {
+        payload.push_back(static_cast<uint8_t>((table_entry.table_class << 4) | (table_entry.id & 0x0F)));
+        payload.insert(payload.end(), table_entry.table.counts.begin(), table_entry.table.counts.end());
+        append(payload, table_entry.table.values);
     }
     return segment(kDHT, payload);
 }
