@@ -67,6 +67,29 @@ size_t reference_reader::normalised_offset() const {
     return pos;
 }
 
+int reference_restart_check(reference_reader& r, int16_t predictors[3]) {
+    if (r.at(r.pos) != 0xFF) {
+        if (r.at(r.pos + 1) == 0xFF && r.at(r.pos + 2) != 0x00)
+            ++r.pos;
+        else
+            return 0;
+    }
+    if (r.at(r.pos) == 0xFF && r.at(r.pos + 1) == 0x00) {
+        if (r.at(r.pos + 2) != 0xFF) return 0;
+        if (r.at(r.pos + 3) == 0x00) return 0;
+        r.pos += 2;
+    }
+    r.bit = 7;
+    predictors[0] = predictors[1] = predictors[2] = 0;
+    while (r.at(r.pos) == 0xFF && r.at(r.pos + 1) == 0xFF) ++r.pos;
+    uint8_t m = r.at(r.pos + 1);
+    if (r.at(r.pos) == 0xFF && m >= 0xD0 && m <= 0xD7) {
+        r.pos += 2;
+        return (m & 0x0F) + 1;
+    }
+    return 0;
+}
+
 // ---- Block decoding -----------------------------------------------------------------------
 namespace {
 const uint16_t mask[17] = {0,     1,     3,     7,      15,     31,     63,     127,   255,

@@ -26,6 +26,10 @@ struct reference_reader {
     size_t normalised_offset() const;
 };
 
+// The restart check, step by step: padding bits, a padding 0xFF 0x00, predictors and bit index
+// reset, fill bytes, then RSTn skipped (returns n + 1) or 0.
+int reference_restart_check(reference_reader& r, int16_t predictors[3]);
+
 // ---- Block decoding (linear searches over the library's tables) ---------------------------
 int16_t reference_decode_block(reference_reader& r, int16_t predictor, int table_class,
                                int16_t coefficients[64]);
