@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the system's main job on a sample image.
 # The viewer does not exist yet: until it does, this makes a sample JPEG and shows what the
-# zivojpeg tool says about it.
+# zivojpeg tool says about it (the file information the viewer's panel would show).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
@@ -13,4 +13,4 @@ sample="$sample_dir/sample.jpg"
 # A generated picture (ImageMagick's built-in gradient and plasma-free pattern), compressed by cjpeg.
 convert -size 640x480 gradient:navy-orange -depth 8 ppm:- | cjpeg -quality 85 -sample 2x2 -outfile "$sample"
 echo "sample image: $sample"
-"$bin/zivojpeg" --help
+"$bin/zivojpeg" info "$sample"

@@ -18,7 +18,10 @@ int run_version(int argc, char** argv) {
 
 }  // namespace
 
+int run_info(int argc, char** argv);  // info.cpp
+
 const zivojpeg_command zivojpeg_commands[] = {
+    {"info", "describe image files as the viewer's file information panel does", run_info},
     {"version", "print the version of the tool and the library", run_version},
     {nullptr, nullptr, nullptr},
 };

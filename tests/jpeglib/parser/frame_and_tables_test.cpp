@@ -3,6 +3,8 @@
 // the refusal of segments that do not hold what they claim.
 #include <gtest/gtest.h>
 
+#include "decode/huffman.h"
+#include "formats/header_templates.h"
 #include "parser_support.h"
 
 using namespace jb;
@@ -244,6 +246,27 @@ TEST(HuffmanTables, FifthTableOfAParseIsNotRead) {
     payload.insert(payload.end(), fifth.begin(), fifth.end());
     parse_result r = parse_file(dir, with_dht(segment(0xC4, payload)));
     EXPECT_NE(r.handle, HFILE_ERROR) << r.message;
+}
+
+// Each table goes to the class its Tc/Th byte names and stays there for later streams; a stream
+// without tables leaves them as they are.
+TEST(HuffmanTables, DhtReplacesTheClassItNamesAndPersists) {
+    temp_dir dir;
+    zj::install_default_huffman_tables();
+    bytes custom = cat({one_table(0x01, {0, 3}), one_table(0x11, {1, 1, 1})});
+    ASSERT_NE(parse_file(dir, with_dht(segment(0xC4, custom))).handle, HFILE_ERROR);
+    EXPECT_EQ(zj::dc_tables[1].count, 3);
+    EXPECT_EQ(zj::ac_tables[1].count, 3);
+    EXPECT_EQ(zj::dc_tables[0].count, 12);  // luminance classes untouched
+    EXPECT_EQ(zj::ac_tables[0].count, 162);
+
+    bytes no_tables = cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), sos({1, 2, 3}),
+                           scan_data_and_eoi()});
+    parse_result r = parse_file(dir, no_tables);
+    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    EXPECT_EQ(r.ctl.image_kind, STREAM_NO_TABLES);
+    EXPECT_EQ(zj::dc_tables[1].count, 3);
+    zj::install_default_huffman_tables();
 }
 
 }  // namespace
