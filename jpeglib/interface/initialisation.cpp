@@ -3,6 +3,7 @@
 #include "decode/table_memory.h"
 #include "formats/header_templates.h"
 #include "interface/library_state.h"
+#include "palette/palette_tables.h"
 #include "platform/kernel.h"
 
 namespace zj {
@@ -15,6 +16,7 @@ int build_tables() {
     if (!allocate_tables()) return 0;
     lock_tables();
     fill_decoder_tables();
+    build_palette_tables();
     lib.tables_built = true;
     unlock_tables();
     return 1;
