@@ -1,0 +1,661 @@
+// USER operations of the Win16-style platform layer: window classes, windows, the message queue
+// and loop, painting and update regions, the window frame with its menu bar and scroll bars,
+// menus, message boxes, cursors, icons and system metrics. Each function behaves as Windows 3.1
+// would for the uses this system makes of it; where the layer differs, the comment says so.
+//
+// Messages keep their Win16 numbers and parameter packing: WM_COMMAND carries the item or control
+// id in wParam and MAKELONG(control window, notification code) in lParam; WM_HSCROLL and
+// WM_VSCROLL carry the scroll code in wParam and MAKELONG(thumb position, scroll-bar control) in
+// lParam; WM_ACTIVATE carries the state in wParam and MAKELONG(other window, minimised) in lParam.
+#pragma once
+
+#include "platform/kernel.h"
+#include "platform/types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- Messages ---------------------------------------------------------------------------------
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_ACTIVATE 0x0006
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_ENABLE 0x000A
+#define WM_SETREDRAW 0x000B
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUERYENDSESSION 0x0011
+#define WM_QUIT 0x0012
+#define WM_QUERYOPEN 0x0013
+#define WM_ERASEBKGND 0x0014
+#define WM_SYSCOLORCHANGE 0x0015
+#define WM_SHOWWINDOW 0x0018
+#define WM_CTLCOLOR 0x0019
+#define WM_ACTIVATEAPP 0x001C
+#define WM_SETCURSOR 0x0020
+#define WM_MOUSEACTIVATE 0x0021
+#define WM_GETMINMAXINFO 0x0024
+#define WM_NEXTDLGCTL 0x0028
+#define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
+#define WM_SETFONT 0x0030
+#define WM_GETFONT 0x0031
+#define WM_WINDOWPOSCHANGING 0x0046
+#define WM_WINDOWPOSCHANGED 0x0047
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_NCCALCSIZE 0x0083
+#define WM_NCHITTEST 0x0084
+#define WM_NCPAINT 0x0085
+#define WM_NCACTIVATE 0x0086
+#define WM_GETDLGCODE 0x0087
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_KEYFIRST 0x0100
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
+#define WM_KEYLAST 0x0108
+#define WM_INITDIALOG 0x0110
+#define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
+#define WM_TIMER 0x0113
+#define WM_HSCROLL 0x0114
+#define WM_VSCROLL 0x0115
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MENUCHAR 0x0120
+#define WM_ENTERIDLE 0x0121
+#define WM_MOUSEFIRST 0x0200
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
+#define WM_MOUSELAST 0x0209
+#define WM_PARENTNOTIFY 0x0210
+#define WM_RENDERFORMAT 0x0305
+#define WM_RENDERALLFORMATS 0x0306
+#define WM_QUERYNEWPALETTE 0x030F
+#define WM_PALETTEISCHANGING 0x0310
+#define WM_PALETTECHANGED 0x0311
+#define WM_USER 0x0400
+
+// WM_ACTIVATE states, WM_SIZE kinds, mouse key flags.
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+#define SIZE_RESTORED 0
+#define SIZE_MINIMIZED 1
+#define SIZE_MAXIMIZED 2
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+
+// WM_SYSCOMMAND codes.
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
+
+// WM_NCHITTEST results.
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTSIZE 4
+#define HTMENU 5
+#define HTHSCROLL 6
+#define HTVSCROLL 7
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
+#define HTBORDER 18
+#define HTCLOSE 20  // the close button at the right end of the caption
+
+// ---- Window classes and styles ----------------------------------------------------------------
+#define CS_VREDRAW 0x0001
+#define CS_HREDRAW 0x0002
+#define CS_DBLCLKS 0x0008
+#define CS_OWNDC 0x0020
+#define CS_CLASSDC 0x0040
+#define CS_PARENTDC 0x0080
+#define CS_NOCLOSE 0x0200
+#define CS_SAVEBITS 0x0800
+#define CS_GLOBALCLASS 0x4000
+
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_MINIMIZE 0x20000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_MAXIMIZE 0x01000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_VSCROLL 0x00200000L
+#define WS_HSCROLL 0x00100000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_GROUP 0x00020000L
+#define WS_TABSTOP 0x00010000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
+#define WS_OVERLAPPEDWINDOW \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_POPUPWINDOW (WS_POPUP | WS_BORDER | WS_SYSMENU)
+#define WS_CHILDWINDOW WS_CHILD
+#define WS_TILEDWINDOW WS_OVERLAPPEDWINDOW
+
+#define WS_EX_DLGMODALFRAME 0x00000001L
+#define WS_EX_NOPARENTNOTIFY 0x00000004L
+#define WS_EX_TOPMOST 0x00000008L
+
+#define CW_USEDEFAULT ((int)(short)0x8000)
+
+typedef struct tagWNDCLASS {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;  // a name or MAKEINTRESOURCE(id) of an RT_MENU resource, or NULL
+    LPCSTR lpszClassName;
+} WNDCLASS;
+
+typedef struct tagCREATESTRUCT {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy, cx, y, x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCT;
+
+typedef struct tagMSG {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+} MSG;
+
+typedef struct tagPAINTSTRUCT {
+    HDC hdc;
+    BOOL fErase;  // TRUE when the background still has to be erased by the window itself
+    RECT rcPaint;
+    BOOL fRestore;
+    BOOL fIncUpdate;
+    BYTE rgbReserved[16];
+} PAINTSTRUCT;
+
+// RegisterClass returns a class atom (non-zero) or 0 when the name is taken by this instance or
+// the record is unusable (no procedure, no name, negative extra bytes).
+WORD RegisterClass(const WNDCLASS* wc);
+BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
+BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc);
+WORD GetClassWord(HWND window, int index);
+WORD SetClassWord(HWND window, int index, WORD value);
+LONG GetClassLong(HWND window, int index);
+#define GCW_HBRBACKGROUND (-10)
+#define GCW_HCURSOR (-12)
+#define GCW_HICON (-14)
+#define GCW_STYLE (-26)
+#define GCL_WNDPROC (-24)
+
+// ---- Windows ------------------------------------------------------------------------------------
+// CreateWindow: for WS_CHILD windows `menu` is the child id; for other windows a menu handle or 0
+// (0 takes the class menu). CW_USEDEFAULT in x places the window at the next cascade position; in
+// width it gives three quarters of the screen. Sends WM_GETMINMAXINFO is not done; WM_NCCREATE,
+// WM_CREATE (returning -1 destroys the window and CreateWindow returns 0), WM_SIZE and WM_MOVE are.
+HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
+                  int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                    LPVOID param);
+// Sends WM_DESTROY to the window, then to its children (parents before children, as Windows
+// does), then WM_NCDESTROY from the children up; owned windows are destroyed first.
+BOOL DestroyWindow(HWND window);
+BOOL IsWindow(HWND window);
+BOOL IsWindowVisible(HWND window);
+BOOL IsWindowEnabled(HWND window);
+BOOL IsChild(HWND parent, HWND window);
+BOOL IsIconic(HWND window);
+BOOL IsZoomed(HWND window);
+HWND GetParent(HWND window);   // the parent of a child, the owner of a top-level window
+HWND SetParent(HWND window, HWND parent);
+HWND GetDesktopWindow(void);
+HWND GetTopWindow(HWND parent);  // 0 means the desktop
+HWND GetWindow(HWND window, UINT relation);
+#define GW_HWNDFIRST 0
+#define GW_HWNDLAST 1
+#define GW_HWNDNEXT 2
+#define GW_HWNDPREV 3
+#define GW_OWNER 4
+#define GW_CHILD 5
+HWND FindWindow(LPCSTR class_name, LPCSTR title);
+HWND WindowFromPoint(POINT screen_point);
+HWND ChildWindowFromPoint(HWND parent, POINT client_point);
+
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWMINIMIZED 2
+#define SW_SHOWMAXIMIZED 3
+#define SW_MAXIMIZE 3
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_MINIMIZE 6
+#define SW_SHOWMINNOACTIVE 7
+#define SW_SHOWNA 8
+#define SW_RESTORE 9
+// Returns whether the window was visible before. Maximising fills the screen (the frame borders
+// just off the edges); minimising leaves an icon-sized caption at the bottom of the screen.
+BOOL ShowWindow(HWND window, int command);
+
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_DRAWFRAME SWP_FRAMECHANGED
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOCOPYBITS 0x0100
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)0xFFFF)
+#define HWND_NOTOPMOST ((HWND)0xFFFE)
+// Positions are in the parent's client coordinates (screen coordinates for top-level windows).
+BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height,
+                  UINT flags);
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+BOOL BringWindowToTop(HWND window);
+void GetWindowRect(HWND window, RECT* rect);  // screen coordinates
+void GetClientRect(HWND window, RECT* rect);  // (0, 0, width, height)
+void ClientToScreen(HWND window, POINT* point);
+void ScreenToClient(HWND window, POINT* point);
+void MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
+
+void SetWindowText(HWND window, LPCSTR text);   // sends WM_SETTEXT
+int GetWindowText(HWND window, LPSTR buffer, int size);  // sends WM_GETTEXT
+int GetWindowTextLength(HWND window);
+#define GWL_WNDPROC (-4)
+#define GWW_HINSTANCE (-6)
+#define GWW_HWNDPARENT (-8)
+#define GWW_ID (-12)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+WORD GetWindowWord(HWND window, int index);  // index >= 0 reads the window extra bytes
+WORD SetWindowWord(HWND window, int index, WORD value);
+LONG GetWindowLong(HWND window, int index);  // GWL_WNDPROC is not readable as a 32-bit value
+LONG SetWindowLong(HWND window, int index, LONG value);
+WNDPROC GetWindowProc(HWND window);  // the layer's form of GetWindowLong(GWL_WNDPROC)
+WNDPROC SetWindowProc(HWND window, WNDPROC proc);  // subclassing; returns the previous one
+int GetClassName(HWND window, LPSTR buffer, int size);
+int GetDlgCtrlID(HWND window);
+HWND GetDlgItem(HWND dialog, int id);
+
+BOOL EnableWindow(HWND window, BOOL enable);  // returns TRUE when it was disabled before
+HWND SetFocus(HWND window);                   // returns the previous focus
+HWND GetFocus(void);
+HWND SetActiveWindow(HWND window);
+HWND GetActiveWindow(void);
+HWND SetCapture(HWND window);
+void ReleaseCapture(void);
+HWND GetCapture(void);
+
+// ---- Messages and the loop ----------------------------------------------------------------------
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+// The queue holds posted messages; input from the presenter (or from an automation script) is
+// turned into mouse and key messages when it is taken. Order of retrieval: posted messages, then
+// input, then WM_PAINT for windows with an update region, then WM_TIMER. PostMessage fails when
+// 1024 messages are waiting.
+BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL PostAppMessage(HINSTANCE task, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Returns 0 for WM_QUIT, else non-zero. Waits (polling the presenter and the script) when empty.
+BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
+BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
+BOOL TranslateMessage(const MSG* msg);  // posts WM_CHAR / WM_SYSCHAR for character keys
+LRESULT DispatchMessage(const MSG* msg);
+void PostQuitMessage(int exit_code);
+BOOL WaitMessage(void);
+BOOL InSendMessage(void);
+DWORD GetMessagePos(void);
+LONG GetMessageTime(void);
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+int GetKeyState(int virtual_key);       // high bit set while down
+int GetAsyncKeyState(int virtual_key);
+void MessageBeep(UINT kind);
+
+typedef void (*TIMERPROC)(HWND window, UINT message, UINT id, DWORD time);
+UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC proc);
+BOOL KillTimer(HWND window, UINT id);
+
+// Virtual keys.
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_CANCEL 0x03
+#define VK_MBUTTON 0x04
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_CLEAR 0x0C
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+
+// ---- Painting -----------------------------------------------------------------------------------
+// BeginPaint sends WM_NCPAINT when the frame needs it and WM_ERASEBKGND when the update region was
+// invalidated with erasing; the returned DC is clipped to the update region.
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+void EndPaint(HWND window, const PAINTSTRUCT* paint);
+HDC GetDC(HWND window);        // client-area DC clipped to the visible part of the client area
+HDC GetWindowDC(HWND window);  // whole-window DC (frame included)
+int ReleaseDC(HWND window, HDC dc);
+void InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // NULL: the whole client area
+void ValidateRect(HWND window, const RECT* rect);
+BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
+void UpdateWindow(HWND window);  // sends WM_PAINT now when the update region is not empty
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_FRAME 0x0400
+#define RDW_UPDATENOW 0x0100
+#define RDW_ALLCHILDREN 0x0080
+BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
+// Moves the client pixels by (dx, dy), invalidates the uncovered strip and moves the update
+// region and the children with them. rect and clip are client rectangles or NULL.
+void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip);
+
+// ---- Scroll bars ----------------------------------------------------------------------------------
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+// A window's own bars (SB_HORZ, SB_VERT): a range of min == max hides the bar and gives its room
+// to the client area, which sends WM_SIZE; any other range shows it. Positions are clamped.
+void SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw);
+void GetScrollRange(HWND window, int bar, int* min, int* max);
+int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);  // returns the previous position
+int GetScrollPos(HWND window, int bar);
+void ShowScrollBar(HWND window, int bar, BOOL show);
+
+// ---- Menus ------------------------------------------------------------------------------------------
+#define MF_INSERT 0x0000
+#define MF_CHANGE 0x0080
+#define MF_APPEND 0x0100
+#define MF_DELETE 0x0200
+#define MF_REMOVE 0x1000
+#define MF_BYCOMMAND 0x0000
+#define MF_BYPOSITION 0x0400
+#define MF_SEPARATOR 0x0800
+#define MF_ENABLED 0x0000
+#define MF_GRAYED 0x0001
+#define MF_DISABLED 0x0002
+#define MF_UNCHECKED 0x0000
+#define MF_CHECKED 0x0008
+#define MF_STRING 0x0000
+#define MF_POPUP 0x0010
+#define MF_MENUBARBREAK 0x0020
+#define MF_MENUBREAK 0x0040
+#define MF_HILITE 0x0080
+#define MF_SYSMENU 0x2000
+#define MF_MOUSESELECT 0x8000
+
+// Menu resources (RT_MENU) are the text form described in docs/platform-user.md, embedded at
+// build time; LoadMenu parses it.
+HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+HMENU CreateMenu(void);
+HMENU CreatePopupMenu(void);
+BOOL DestroyMenu(HMENU menu);
+BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, LPCSTR text);
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text);
+HMENU GetMenu(HWND window);
+BOOL SetMenu(HWND window, HMENU menu);
+HMENU GetSubMenu(HMENU menu, int position);
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);  // -1 for a popup
+UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // (UINT)-1 when there is no such item
+int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
+// Returns the previous check state (MF_CHECKED or MF_UNCHECKED), or -1 when there is no item.
+int CheckMenuItem(HMENU menu, UINT item, UINT flags);
+BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);  // previous state, or -1
+void DrawMenuBar(HWND window);
+
+// ---- Message boxes ------------------------------------------------------------------------------
+#define MB_OK 0x0000
+#define MB_OKCANCEL 0x0001
+#define MB_ABORTRETRYIGNORE 0x0002
+#define MB_YESNOCANCEL 0x0003
+#define MB_YESNO 0x0004
+#define MB_RETRYCANCEL 0x0005
+#define MB_TYPEMASK 0x000F
+#define MB_ICONHAND 0x0010
+#define MB_ICONSTOP MB_ICONHAND
+#define MB_ICONQUESTION 0x0020
+#define MB_ICONEXCLAMATION 0x0030
+#define MB_ICONASTERISK 0x0040
+#define MB_ICONINFORMATION MB_ICONASTERISK
+#define MB_ICONMASK 0x00F0
+#define MB_DEFBUTTON1 0x0000
+#define MB_DEFBUTTON2 0x0100
+#define MB_DEFBUTTON3 0x0200
+#define MB_DEFMASK 0x0F00
+#define MB_APPLMODAL 0x0000
+#define MB_SYSTEMMODAL 0x1000
+#define MB_TASKMODAL 0x2000
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+// Modal: disables the owner (when given) while it runs its own message loop, which keeps other
+// windows painted and the presenter polled. "\n" (and "\n\r", "\r\n") break lines. Enter chooses
+// the default button, Escape chooses Cancel (or OK in an MB_OK box), a button's first letter
+// chooses it. Returns the id of the button chosen, or 0 when the box could not be made.
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// ---- Cursors and icons --------------------------------------------------------------------------
+#define IDC_ARROW MAKEINTRESOURCE(32512)
+#define IDC_IBEAM MAKEINTRESOURCE(32513)
+#define IDC_WAIT MAKEINTRESOURCE(32514)
+#define IDC_CROSS MAKEINTRESOURCE(32515)
+#define IDC_UPARROW MAKEINTRESOURCE(32516)
+#define IDI_APPLICATION MAKEINTRESOURCE(32512)
+#define IDI_HAND MAKEINTRESOURCE(32513)
+#define IDI_QUESTION MAKEINTRESOURCE(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
+#define IDI_ASTERISK MAKEINTRESOURCE(32516)
+// With instance 0 the system cursors and icons above; otherwise RT_CURSOR / RT_ICON resources of
+// the module (icon resources are .ico files; a cursor resource is not supported and gives 0).
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+HCURSOR SetCursor(HCURSOR cursor);  // returns the previous cursor
+HCURSOR GetCursor(void);
+int ShowCursor(BOOL show);
+BOOL GetCursorPos(POINT* point);
+void SetCursorPos(int x, int y);
+HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+BOOL DestroyIcon(HICON icon);
+
+// ---- Procedure instances --------------------------------------------------------------------------
+// There are no data segments to bind on flat memory: the procedure itself is its instance.
+FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+void FreeProcInstance(FARPROC proc);
+
+// ---- System metrics and colours ---------------------------------------------------------------
+#define SM_CXSCREEN 0
+#define SM_CYSCREEN 1
+#define SM_CXVSCROLL 2
+#define SM_CYHSCROLL 3
+#define SM_CYCAPTION 4
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYMENU 15
+#define SM_CXFULLSCREEN 16
+#define SM_CYFULLSCREEN 17
+#define SM_MOUSEPRESENT 19
+#define SM_CYVSCROLL 20
+#define SM_CXHSCROLL 21
+#define SM_DEBUG 22
+#define SM_SWAPBUTTON 23
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CXMINTRACK 34
+#define SM_CYMINTRACK 35
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+int GetSystemMetrics(int index);
+
+#define COLOR_SCROLLBAR 0
+#define COLOR_BACKGROUND 1
+#define COLOR_ACTIVECAPTION 2
+#define COLOR_INACTIVECAPTION 3
+#define COLOR_MENU 4
+#define COLOR_WINDOW 5
+#define COLOR_WINDOWFRAME 6
+#define COLOR_MENUTEXT 7
+#define COLOR_WINDOWTEXT 8
+#define COLOR_CAPTIONTEXT 9
+#define COLOR_ACTIVEBORDER 10
+#define COLOR_INACTIVEBORDER 11
+#define COLOR_APPWORKSPACE 12
+#define COLOR_HIGHLIGHT 13
+#define COLOR_HIGHLIGHTTEXT 14
+#define COLOR_BTNFACE 15
+#define COLOR_BTNSHADOW 16
+#define COLOR_GRAYTEXT 17
+#define COLOR_BTNTEXT 18
+#define COLOR_INACTIVECAPTIONTEXT 19
+#define COLOR_BTNHIGHLIGHT 20
+DWORD GetSysColor(int index);  // a COLORREF (0x00BBGGRR)
+
+// ---- Rectangles -----------------------------------------------------------------------------------
+void SetRect(RECT* rect, int left, int top, int right, int bottom);
+void SetRectEmpty(RECT* rect);
+void CopyRect(RECT* dest, const RECT* src);
+BOOL IsRectEmpty(const RECT* rect);
+BOOL PtInRect(const RECT* rect, POINT point);
+void OffsetRect(RECT* rect, int dx, int dy);
+void InflateRect(RECT* rect, int dx, int dy);
+BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+BOOL EqualRect(const RECT* a, const RECT* b);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,162 @@
+// DefWindowProc: the default behaviour of every window: its text, the frame (hit testing,
+// painting, the caption buttons and the menu bar), erasing with the class brush, the cursor,
+// activation and focus, closing, the system commands and the keyboard interface of the menu bar
+// (Alt alone, F10, Alt with a mnemonic).
+#include <cstring>
+
+#include "user_internal.h"
+
+namespace zivo {
+namespace {
+bool g_alt_alone = false;  // Alt went down and no other key came since
+
+HWND top_of(HWND hwnd) {
+    Window* t = top_level_of(win(hwnd));
+    return t ? t->handle : hwnd;
+}
+}  // namespace
+
+int g_nesting = 0;
+}  // namespace zivo
+
+using namespace zivo;
+
+extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    Window* w = win(hwnd);
+    if (!w) return 0;
+    switch (message) {
+        case WM_NCCREATE: {
+            auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
+            if (cs && cs->lpszName) w->text = cs->lpszName;
+            return TRUE;
+        }
+        case WM_NCHITTEST:
+            return frame_hit_test(w, POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
+        case WM_NCPAINT:
+            paint_frame(w);
+            return 0;
+        case WM_NCACTIVATE:
+            w->nc_active = wparam != 0;
+            if (really_visible(w)) paint_frame(w);
+            return TRUE;
+        case WM_NCLBUTTONDOWN:
+            return default_nc_button_down(w, (int)wparam,
+                                          POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
+        case WM_NCLBUTTONDBLCLK:
+            if (wparam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
+                send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE,
+                     0);
+            return 0;
+        case WM_SETTEXT: {
+            const char* text = reinterpret_cast<const char*>(lparam);
+            w->text = text ? text : "";
+            if (has_caption(w->style) && really_visible(w)) paint_frame(w);
+            return TRUE;
+        }
+        case WM_GETTEXT: {
+            char* buffer = reinterpret_cast<char*>(lparam);
+            int size = (int)wparam;
+            if (!buffer || size <= 0) return 0;
+            int n = (int)w->text.size();
+            if (n > size - 1) n = size - 1;
+            memcpy(buffer, w->text.data(), (size_t)n);
+            buffer[n] = 0;
+            return n;
+        }
+        case WM_GETTEXTLENGTH:
+            return (LRESULT)w->text.size();
+        case WM_ERASEBKGND: {
+            HBRUSH brush = w->cls->background;
+            if (!brush) return 0;
+            RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+            // Erasing ignores the scroll origin a program may have set on its paint DC.
+            DWORD org = GetWindowOrg((HDC)wparam);
+            SetWindowOrg((HDC)wparam, 0, 0);
+            FillRect((HDC)wparam, &r, brush);
+            SetWindowOrg((HDC)wparam, (short)LOWORD(org), (short)HIWORD(org));
+            return 1;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SETCURSOR: {
+            int hit = (short)LOWORD(lparam);
+            if (!is_top_level(w) && w->parent && win(w->parent) &&
+                w->parent != desktop_handle() && send(w->parent, WM_SETCURSOR, wparam, lparam))
+                return TRUE;
+            if (hit == HTCLIENT && w->cls->cursor) {
+                SetCursor(w->cls->cursor);
+                return TRUE;
+            }
+            if (hit != HTCLIENT) SetCursor(LoadCursor(0, IDC_ARROW));
+            return FALSE;
+        }
+        case WM_MOUSEACTIVATE:
+            if (!is_top_level(w) && w->parent != desktop_handle()) {
+                LRESULT r = send(w->parent, WM_MOUSEACTIVATE, wparam, lparam);
+                if (r) return r;
+            }
+            return MA_ACTIVATE;
+        case WM_ACTIVATE:
+            if (LOWORD(wparam) != WA_INACTIVE && !(w->style & WS_MINIMIZE)) SetFocus(hwnd);
+            return 0;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
+        case WM_QUERYENDSESSION:
+        case WM_QUERYOPEN:
+            return TRUE;
+        case WM_SYSCOMMAND:
+            switch (wparam & 0xFFF0) {
+                case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); return 0;
+                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+                case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
+                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+                case SC_KEYMENU:
+                    if (w->menu && !(w->style & WS_CHILD))
+                        track_menu(w, false, POINT{0, 0}, (char)lparam);
+                    return 0;
+                case SC_MOUSEMENU:
+                    if (w->menu && !(w->style & WS_CHILD))
+                        track_menu(w, true, POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)},
+                                   0);
+                    return 0;
+                default: return 0;
+            }
+        case WM_KEYDOWN:
+            g_alt_alone = false;
+            if (wparam == VK_F10) g_alt_alone = true;
+            return 0;
+        case WM_SYSKEYDOWN:
+            if (wparam == VK_MENU || wparam == VK_F10) {
+                if (!(lparam & (1L << 30))) g_alt_alone = true;
+                return 0;
+            }
+            g_alt_alone = false;
+            if (wparam == VK_F4 && (lparam & (1L << 29))) {
+                PostMessage(top_of(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+            }
+            return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if ((wparam == VK_MENU || wparam == VK_F10) && g_alt_alone) {
+                g_alt_alone = false;
+                send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, 0);
+            }
+            return 0;
+        case WM_SYSCHAR:
+            g_alt_alone = false;
+            if (wparam != ' ' && wparam != 27)
+                send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(BYTE)wparam);
+            return 0;
+        case WM_CTLCOLOR:
+            SetTextColor((HDC)wparam, sys_color(COLOR_WINDOWTEXT));
+            SetBkColor((HDC)wparam, sys_color(COLOR_WINDOW));
+            return (LRESULT)GetStockObject(WHITE_BRUSH);
+        default:
+            return 0;
+    }
+}

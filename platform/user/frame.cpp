@@ -1,0 +1,392 @@
+// The window frame: hit testing, drawing of the border, caption (title, minimise, maximise and
+// close buttons), menu bar and scroll bars, the desktop, and the mouse behaviour of the frame
+// (caption buttons, moving by the caption, sizing by the border).
+#include <algorithm>
+
+#include "user_internal.h"
+
+namespace zivo {
+
+namespace {
+
+RECT to_window(const Window* w, const RECT& screen) {
+    POINT o = window_origin_on_screen(w);
+    return rect_offset(screen, -o.x, -o.y);
+}
+
+void line(HDC dc, int x0, int y0, int x1, int y1) {
+    MoveTo(dc, x0, y0);
+    LineTo(dc, x1, y1);
+}
+
+// A filled triangle pointing up (dir -1) or down (dir +1), centred in r.
+void triangle(HDC dc, const RECT& r, int dir, int offset_y = 0) {
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2 + offset_y;
+    int size = std::max(2, (std::min(r.right - r.left, r.bottom - r.top)) / 4);
+    for (int i = 0; i < size; ++i) {
+        int y = dir < 0 ? cy - size / 2 + i : cy + size / 2 - i;
+        fill_rect(dc, RECT{cx - i, y, cx + i + 1, y + 1}, RGB(0, 0, 0));
+    }
+}
+
+// Left/right pointing triangle for horizontal bar arrows.
+void side_triangle(HDC dc, const RECT& r, int dir) {
+    int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    int size = std::max(2, (std::min(r.right - r.left, r.bottom - r.top)) / 4);
+    for (int i = 0; i < size; ++i) {
+        int x = dir < 0 ? cx - size / 2 + i : cx + size / 2 - i;
+        fill_rect(dc, RECT{x, cy - i, x + 1, cy + i + 1}, RGB(0, 0, 0));
+    }
+}
+
+void draw_caption_button(HDC dc, const RECT& r, int hit, bool maximised, bool pressed) {
+    if (rect_empty(r)) return;
+    draw_bevel(dc, r, pressed);
+    int p = pressed ? 1 : 0;
+    RECT g = rect_offset(r, p, p);
+    if (hit == HTCLOSE) {
+        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+        int m = (g.right - g.left) / 4;
+        for (int d = 0; d < 2; ++d) {
+            line(dc, g.left + m + d, g.top + m, g.right - m + d, g.bottom - m);
+            line(dc, g.right - m - 1 + d, g.top + m, g.left + m - 1 + d, g.bottom - m);
+        }
+        SelectObject(dc, old);
+    } else if (hit == HTMAXBUTTON) {
+        if (maximised) {
+            triangle(dc, g, -1, -3);
+            triangle(dc, g, +1, 3);
+        } else {
+            triangle(dc, g, -1);
+        }
+    } else {
+        triangle(dc, g, +1);
+    }
+}
+
+}  // namespace
+
+void draw_scroll_bar(HDC dc, const ScrollGeometry& g, int pressed_part) {
+    if (rect_empty(g.bar)) return;
+    fill_rect(dc, g.bar, sys_color(COLOR_SCROLLBAR));
+    frame_rect(dc, g.bar, sys_color(COLOR_WINDOWFRAME));
+    draw_bevel(dc, g.arrow_up, pressed_part == SB_LINEUP);
+    draw_bevel(dc, g.arrow_down, pressed_part == SB_LINEDOWN);
+    if (g.vertical) {
+        triangle(dc, g.arrow_up, -1);
+        triangle(dc, g.arrow_down, +1);
+    } else {
+        side_triangle(dc, g.arrow_up, -1);
+        side_triangle(dc, g.arrow_down, +1);
+    }
+    if (!rect_empty(g.thumb)) draw_bevel(dc, g.thumb, false);
+}
+
+ScrollGeometry scroll_geometry(const RECT& bar, bool vertical, const ScrollBarState& s) {
+    ScrollGeometry g;
+    g.vertical = vertical;
+    g.bar = bar;
+    int length = vertical ? bar.bottom - bar.top : bar.right - bar.left;
+    int thickness = vertical ? bar.right - bar.left : bar.bottom - bar.top;
+    int arrow = std::min(thickness, length / 2);
+    if (vertical) {
+        g.arrow_up = RECT{bar.left, bar.top, bar.right, bar.top + arrow};
+        g.arrow_down = RECT{bar.left, bar.bottom - arrow, bar.right, bar.bottom};
+    } else {
+        g.arrow_up = RECT{bar.left, bar.top, bar.left + arrow, bar.bottom};
+        g.arrow_down = RECT{bar.right - arrow, bar.top, bar.right, bar.bottom};
+    }
+    g.track_start = (vertical ? bar.top : bar.left) + arrow;
+    g.track_length = length - 2 * arrow;
+    g.thumb_size = GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
+    if (s.max > s.min && g.track_length >= g.thumb_size + 2) {
+        int room = g.track_length - g.thumb_size;
+        int at = g.track_start + (int)((long)(s.pos - s.min) * room / (s.max - s.min));
+        g.thumb = vertical ? RECT{bar.left, at, bar.right, at + g.thumb_size}
+                           : RECT{at, bar.top, at + g.thumb_size, bar.bottom};
+    }
+    return g;
+}
+
+int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s, int thumb_start) {
+    int room = g.track_length - g.thumb_size;
+    if (room <= 0 || s.max <= s.min) return s.min;
+    int offset = std::clamp(thumb_start - g.track_start, 0, room);
+    return s.min + (int)(((long)offset * (s.max - s.min) + room / 2) / room);
+}
+
+LRESULT frame_hit_test(Window* w, POINT screen_pt) {
+    RECT wr = window_rect_on_screen(w);
+    if (!rect_contains(wr, screen_pt.x, screen_pt.y)) return HTNOWHERE;
+    POINT p{screen_pt.x - wr.left, screen_pt.y - wr.top};
+    FrameLayout f = frame_layout(w);
+    if (rect_contains(f.client, p.x, p.y)) return HTCLIENT;
+    if (rect_contains(f.close_button, p.x, p.y)) return HTCLOSE;
+    if (rect_contains(f.max_button, p.x, p.y)) return HTMAXBUTTON;
+    if (rect_contains(f.min_button, p.x, p.y)) return HTMINBUTTON;
+    if (!rect_empty(f.caption) &&
+        rect_contains(RECT{f.caption.left, f.caption.top, f.caption.right, f.caption.bottom + 1},
+                      p.x, p.y))
+        return HTCAPTION;
+    if (f.menu_rows &&
+        rect_contains(RECT{f.menu_bar.left, f.menu_bar.top, f.menu_bar.right,
+                           f.menu_bar.bottom + 1},
+                      p.x, p.y))
+        return HTMENU;
+    if (rect_contains(f.vscroll, p.x, p.y)) return HTVSCROLL;
+    if (rect_contains(f.hscroll, p.x, p.y)) return HTHSCROLL;
+    if (rect_contains(f.size_box, p.x, p.y))
+        return (w->style & WS_THICKFRAME) ? HTBOTTOMRIGHT : HTNOWHERE;
+    if ((w->style & WS_THICKFRAME) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+        int width = wr.right - wr.left, height = wr.bottom - wr.top;
+        int corner = GetSystemMetrics(SM_CYCAPTION);
+        bool left = p.x < f.border, right = p.x >= width - f.border;
+        bool top = p.y < f.border, bottom = p.y >= height - f.border;
+        bool near_left = p.x < corner, near_right = p.x >= width - corner;
+        bool near_top = p.y < corner, near_bottom = p.y >= height - corner;
+        if ((top && near_left) || (left && near_top)) return HTTOPLEFT;
+        if ((top && near_right) || (right && near_top)) return HTTOPRIGHT;
+        if ((bottom && near_left) || (left && near_bottom)) return HTBOTTOMLEFT;
+        if ((bottom && near_right) || (right && near_bottom)) return HTBOTTOMRIGHT;
+        if (left) return HTLEFT;
+        if (right) return HTRIGHT;
+        if (top) return HTTOP;
+        if (bottom) return HTBOTTOM;
+    }
+    return HTBORDER;
+}
+
+namespace {
+int g_pressed_button = 0;  // caption button drawn pressed while tracked
+HWND g_pressed_window = 0;
+}  // namespace
+
+void paint_frame(Window* w) {
+    if (!really_visible(w) || w->handle == desktop_handle()) return;
+    RECT wr = window_rect_on_screen(w);
+    Region clip = region_from(wr);
+    clip.subtract(client_rect_on_screen(w));
+    HDC dc = make_dc(w, true, &clip);
+    if (!dc) return;
+    FrameLayout f = frame_layout(w);
+    int width = wr.right - wr.left, height = wr.bottom - wr.top;
+    int b = f.border;
+    bool active = w->nc_active;
+    COLORREF frame = sys_color(COLOR_WINDOWFRAME);
+    if (b > 1) {
+        COLORREF fill = sys_color(active ? COLOR_ACTIVEBORDER : COLOR_INACTIVEBORDER);
+        fill_rect(dc, RECT{0, 0, width, b}, fill);
+        fill_rect(dc, RECT{0, height - b, width, height}, fill);
+        fill_rect(dc, RECT{0, 0, b, height}, fill);
+        fill_rect(dc, RECT{width - b, 0, width, height}, fill);
+        frame_rect(dc, RECT{b - 1, b - 1, width - b + 1, height - b + 1}, frame);
+    }
+    if (b > 0) frame_rect(dc, RECT{0, 0, width, height}, frame);
+    if (!rect_empty(f.caption)) {
+        fill_rect(dc, f.caption,
+                  sys_color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        fill_rect(dc, RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1},
+                  frame);
+        RECT title = f.caption;
+        for (const RECT* r : {&f.min_button, &f.max_button, &f.close_button})
+            if (!rect_empty(*r)) title.right = std::min(title.right, r->left);
+        draw_text_in(dc, w->text, title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
+                     sys_color(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        bool pressed_here = g_pressed_window == w->handle;
+        draw_caption_button(dc, f.min_button, HTMINBUTTON, false,
+                            pressed_here && g_pressed_button == HTMINBUTTON);
+        draw_caption_button(dc, f.max_button, HTMAXBUTTON, (w->style & WS_MAXIMIZE) != 0,
+                            pressed_here && g_pressed_button == HTMAXBUTTON);
+        draw_caption_button(dc, f.close_button, HTCLOSE, false,
+                            pressed_here && g_pressed_button == HTCLOSE);
+    }
+    if (f.menu_rows) {
+        draw_menu_bar(w, dc, f, -2);
+        fill_rect(dc, RECT{f.menu_bar.left, f.menu_bar.bottom, f.menu_bar.right,
+                           f.menu_bar.bottom + 1},
+                  frame);
+    }
+    if (!rect_empty(f.vscroll)) draw_scroll_bar(dc, scroll_geometry(f.vscroll, true, w->vbar), -1);
+    if (!rect_empty(f.hscroll)) draw_scroll_bar(dc, scroll_geometry(f.hscroll, false, w->hbar), -1);
+    if (!rect_empty(f.size_box)) fill_rect(dc, f.size_box, sys_color(COLOR_BTNFACE));
+    ReleaseDC(w->handle, dc);
+}
+
+void paint_desktop(const Region& area) {
+    Window* d = desktop();
+    HDC dc = make_dc(d, false, &area);
+    if (!dc) return;
+    fill_rect(dc, d->rect, sys_color(COLOR_BACKGROUND));
+    ReleaseDC(d->handle, dc);
+}
+
+void mouse_loop(HWND capture, bool (*on_mouse)(void*, const MSG&, POINT), void* context) {
+    SetCapture(capture);
+    ++g_nesting;
+    for (;;) {
+        if (!win(capture) || GetCapture() != capture) break;
+        MSG m;
+        if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
+        if (m.message == WM_QUIT) {
+            PostQuitMessage((int)m.wParam);
+            break;
+        }
+        if (m.message == WM_TIMER && m.hwnd == capture && m.wParam == kTrackTimer) {
+            if (!on_mouse(context, m, mouse_position())) break;
+            continue;
+        }
+        if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+            if (!on_mouse(context, m, m.pt)) break;
+            if (m.message == WM_LBUTTONUP) break;
+            continue;
+        }
+        if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
+            if (m.wParam == VK_ESCAPE) {
+                on_mouse(context, m, m.pt);
+                break;
+            }
+            continue;  // keys do nothing while the mouse is held
+        }
+        if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP || m.message == WM_CHAR) continue;
+        DispatchMessage(&m);
+    }
+    --g_nesting;
+    if (GetCapture() == capture) ReleaseCapture();
+}
+
+namespace {
+struct ButtonTrack {
+    Window* w;
+    HWND handle;
+    int hit;
+    bool inside;
+};
+
+bool button_track_step(void* ctx, const MSG& m, POINT pt) {
+    auto* t = static_cast<ButtonTrack*>(ctx);
+    Window* w = win(t->handle);
+    if (!w) return false;
+    if (m.message == WM_KEYDOWN) {
+        t->inside = false;
+        return false;
+    }
+    bool inside = frame_hit_test(w, pt) == t->hit;
+    if (inside != t->inside) {
+        t->inside = inside;
+        g_pressed_button = inside ? t->hit : 0;
+        paint_frame(w);
+    }
+    return true;
+}
+}  // namespace
+
+bool track_caption_button(Window* w, int hit) {
+    ButtonTrack t{w, w->handle, hit, true};
+    g_pressed_window = w->handle;
+    g_pressed_button = hit;
+    paint_frame(w);
+    mouse_loop(w->handle, button_track_step, &t);
+    g_pressed_window = 0;
+    g_pressed_button = 0;
+    if (win(t.handle)) paint_frame(win(t.handle));
+    return t.inside && win(t.handle);
+}
+
+namespace {
+struct MoveTrack {
+    HWND handle;
+    int hit;
+    POINT start;
+    RECT start_rect;  // in parent coordinates
+};
+
+bool move_track_step(void* ctx, const MSG& m, POINT pt) {
+    auto* t = static_cast<MoveTrack*>(ctx);
+    Window* w = win(t->handle);
+    if (!w) return false;
+    if (m.message == WM_KEYDOWN) {
+        RECT r = t->start_rect;
+        SetWindowPos(t->handle, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return false;
+    }
+    int dx = pt.x - t->start.x, dy = pt.y - t->start.y;
+    RECT r = t->start_rect;
+    int min_w = GetSystemMetrics(SM_CXMINTRACK), min_h = GetSystemMetrics(SM_CYMINTRACK);
+    switch (t->hit) {
+        case HTCAPTION: r = rect_offset(r, dx, dy); break;
+        case HTLEFT: r.left = std::min(r.left + dx, r.right - min_w); break;
+        case HTRIGHT: r.right = std::max(r.right + dx, r.left + min_w); break;
+        case HTTOP: r.top = std::min(r.top + dy, r.bottom - min_h); break;
+        case HTBOTTOM: r.bottom = std::max(r.bottom + dy, r.top + min_h); break;
+        case HTTOPLEFT:
+            r.left = std::min(r.left + dx, r.right - min_w);
+            r.top = std::min(r.top + dy, r.bottom - min_h);
+            break;
+        case HTTOPRIGHT:
+            r.right = std::max(r.right + dx, r.left + min_w);
+            r.top = std::min(r.top + dy, r.bottom - min_h);
+            break;
+        case HTBOTTOMLEFT:
+            r.left = std::min(r.left + dx, r.right - min_w);
+            r.bottom = std::max(r.bottom + dy, r.top + min_h);
+            break;
+        case HTBOTTOMRIGHT:
+            r.right = std::max(r.right + dx, r.left + min_w);
+            r.bottom = std::max(r.bottom + dy, r.top + min_h);
+            break;
+        default: return false;
+    }
+    if (!EqualRect(&r, &w->rect))
+        SetWindowPos(t->handle, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+}
+}  // namespace
+
+LRESULT default_nc_button_down(Window* w, int hit, POINT pt) {
+    HWND handle = w->handle;
+    Window* top = top_level_of(w);
+    HWND notify = top ? top->handle : handle;
+    switch (hit) {
+        case HTMENU:
+            if (top) track_menu(top, true, pt, 0);
+            return 0;
+        case HTCLOSE:
+            if (track_caption_button(w, hit)) send(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+            return 0;
+        case HTMAXBUTTON:
+            if (track_caption_button(w, hit))
+                send(handle, WM_SYSCOMMAND, (w = win(handle)) && (w->style & WS_MAXIMIZE)
+                                                ? SC_RESTORE : SC_MAXIMIZE, 0);
+            return 0;
+        case HTMINBUTTON:
+            if (track_caption_button(w, hit)) send(handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            return 0;
+        case HTVSCROLL:
+            track_scroll_bar(w, SB_VERT, pt);
+            return 0;
+        case HTHSCROLL:
+            track_scroll_bar(w, SB_HORZ, pt);
+            return 0;
+        case HTCAPTION:
+        case HTLEFT:
+        case HTRIGHT:
+        case HTTOP:
+        case HTBOTTOM:
+        case HTTOPLEFT:
+        case HTTOPRIGHT:
+        case HTBOTTOMLEFT:
+        case HTBOTTOMRIGHT: {
+            if (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) return 0;
+            (void)notify;
+            MoveTrack t{handle, hit, pt, w->rect};
+            mouse_loop(handle, move_track_step, &t);
+            return 0;
+        }
+        default:
+            return 0;
+    }
+}
+
+}  // namespace zivo

@@ -1,0 +1,259 @@
+// Internal records of USER: window classes, windows, the frame layout, the queue state and the
+// helpers the API files share. Everything lives on the program's one thread.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/screen.h"
+#include "platform/user.h"
+#include "region.h"
+
+namespace zivo {
+
+// ---- Classes ----------------------------------------------------------------------------------
+struct WindowClass {
+    WORD atom = 0;
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int window_extra = 0;
+    HINSTANCE instance = 0;
+    HICON icon = 0;
+    HCURSOR cursor = 0;
+    HBRUSH background = 0;
+    std::string menu_name;  // empty: none; "#N": MAKEINTRESOURCE(N)
+    std::vector<BYTE> class_extra;
+    bool system = false;  // registered by the layer itself; found for every instance
+};
+
+WindowClass* find_class(LPCSTR name, HINSTANCE instance);
+WindowClass* class_by_atom(WORD atom);
+void register_system_classes();
+// The resource name as LoadMenu/FindResource want it: a string, or MAKEINTRESOURCE for "#N".
+LPCSTR resource_name_of(const std::string& stored);
+std::string stored_resource_name(LPCSTR name);
+
+// ---- Windows ----------------------------------------------------------------------------------
+struct ScrollBarState {
+    int min = 0, max = 100, pos = 0;
+};
+
+// Where the frame's parts lie, in window coordinates (0, 0 is the window's top-left corner).
+struct FrameLayout {
+    int border = 0;              // frame thickness on every side
+    RECT caption{0, 0, 0, 0};    // includes the buttons; empty without a caption
+    RECT close_button{0, 0, 0, 0};
+    RECT max_button{0, 0, 0, 0};
+    RECT min_button{0, 0, 0, 0};
+    RECT menu_bar{0, 0, 0, 0};   // the rows of items, without the line under them
+    int menu_rows = 0;
+    RECT vscroll{0, 0, 0, 0};
+    RECT hscroll{0, 0, 0, 0};
+    RECT size_box{0, 0, 0, 0};   // the corner between two shown bars
+    RECT client{0, 0, 0, 0};
+};
+
+struct Window {
+    HWND handle = 0;
+    WindowClass* cls = nullptr;
+    WNDPROC proc = nullptr;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+    HWND parent = 0;  // the desktop for top-level windows
+    HWND owner = 0;
+    std::vector<HWND> children;  // z-order, topmost first
+    RECT rect{0, 0, 0, 0};       // in the parent's client coordinates (screen for top-level)
+    RECT client{0, 0, 0, 0};     // client rectangle in window coordinates
+    std::string text;
+    HMENU menu = 0;
+    WORD id = 0;
+    HINSTANCE instance = 0;
+    std::vector<BYTE> extra;
+    Region update;        // client coordinates
+    bool erase = false;   // the update region still needs WM_ERASEBKGND
+    bool frame_dirty = false;  // WM_NCPAINT is due
+    bool internal_paint = false;
+    bool in_paint = false;
+    ScrollBarState hbar, vbar;
+    RECT normal_rect{0, 0, 0, 0};  // position to restore from maximised or minimised
+    bool destroying = false;
+    bool created = false;
+    bool nc_active = false;  // the frame is drawn in the active colours
+    void* internal = nullptr;  // record of a system class (menu popup, message box)
+};
+
+Window* win(HWND handle);                 // nullptr for 0, stale and foreign handles
+Window* desktop();
+HWND desktop_handle();
+HWND new_window_handle();
+void add_window(std::unique_ptr<Window> w);
+void remove_window(HWND handle);
+std::vector<HWND> all_windows();          // pre-order: the desktop, then top-level windows
+                                          // front to back, each followed by its children
+bool is_top_level(const Window* w);
+Window* top_level_of(Window* w);
+bool really_visible(const Window* w);     // it and all its ancestors have WS_VISIBLE
+bool really_enabled(const Window* w);
+POINT window_origin_on_screen(const Window* w);  // the window's top-left in screen coordinates
+POINT client_origin_on_screen(const Window* w);
+RECT window_rect_on_screen(const Window* w);
+RECT client_rect_on_screen(const Window* w);
+HWND child_from_screen_point(Window* parent, POINT pt, bool only_enabled);
+void forget_window(HWND handle);   // focus, capture, activation, timers and queued messages
+void before_destroy(HWND handle);  // hands activation and focus to another window
+WORD register_layer_class(const WNDCLASS* wc);
+void ensure_user_init();
+// A top-level window was hidden or minimised: activation moves to another window.
+void hidden_window(HWND handle);
+bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT flags,
+                    bool force_size_message);
+// Sets the active window; click: activated by a mouse press (WA_CLICKACTIVE).
+void activate_window(HWND handle, bool click);
+
+// Frame layout and sizes.
+FrameLayout frame_layout(const Window* w);
+int frame_border(DWORD style, DWORD ex_style);
+bool has_caption(DWORD style);
+void update_client_rect(Window* w);  // after a style, menu or size change
+int menu_bar_rows(HMENU menu, int width);
+
+// Visible regions (screen coordinates) for DCs and for uncovering.
+Region visible_window_region(const Window* w);  // whole window, clipped by others
+Region visible_client_region(const Window* w);
+
+// Changes of geometry or visibility go through these so that what becomes uncovered is
+// invalidated: take a snapshot of all visible regions before, then compare after.
+struct ExposeSnapshot {
+    struct Entry {
+        HWND handle;
+        Region window, client;
+        POINT client_origin;
+        RECT window_size;
+    };
+    std::vector<Entry> entries;
+};
+ExposeSnapshot take_expose_snapshot();
+void expose_changes(const ExposeSnapshot& before);
+void refresh_window_dcs();
+
+// ---- Painting ---------------------------------------------------------------------------------
+void invalidate_client(Window* w, const RECT* rect, bool erase);  // client coordinates
+void invalidate_frame(Window* w);
+void invalidate_screen_area(const Region& screen_area);  // every window showing part of it
+bool needs_paint(const Window* w);
+void send_nc_paint(Window* w);
+HDC make_dc(Window* w, bool whole_window, const Region* clip_screen);
+
+// ---- Messages and input -------------------------------------------------------------------------
+LRESULT send(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+void poll_presenter();
+// Takes the next raw input event and turns it into a message (hit testing, activation, capture);
+// false when the event produced no message.
+bool input_to_message(const input_event& event, MSG* msg);
+void note_key_state(const input_event& event);
+unsigned char pending_character(unsigned vk);
+extern int g_nesting;  // depth of modal loops (menus, scroll tracking, message boxes)
+void set_mouse_position(POINT p);
+POINT mouse_position();
+DWORD now_ms();
+
+// ---- Frame behaviour ----------------------------------------------------------------------------
+LRESULT frame_hit_test(Window* w, POINT screen_pt);
+void paint_frame(Window* w);
+void paint_desktop(const Region& area);
+LRESULT default_nc_button_down(Window* w, int hit, POINT screen_pt);
+
+// Runs a modal mouse loop with the capture on `capture` until the left button is released (or the
+// window goes): each mouse message is passed to `on_mouse` with its screen point; returning
+// false ends the loop early. Escape ends it too (on_mouse sees WM_KEYDOWN VK_ESCAPE).
+void mouse_loop(HWND capture, bool (*on_mouse)(void* context, const MSG& msg, POINT screen),
+                void* context);
+constexpr UINT kTrackTimer = 0xFFF0;  // timer id of the layer's tracking loops (auto-repeat)
+bool fetch_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait);
+
+// Caption button tracking: presses a caption button, returns true when released over it.
+bool track_caption_button(Window* w, int hit);
+
+// ---- Scroll bars ------------------------------------------------------------------------------
+struct ScrollGeometry {
+    bool vertical = true;
+    RECT bar{0, 0, 0, 0};       // whole bar
+    RECT arrow_up{0, 0, 0, 0};  // up or left arrow
+    RECT arrow_down{0, 0, 0, 0};
+    RECT thumb{0, 0, 0, 0};     // empty when the range is empty or there is no room
+    int track_start = 0, track_length = 0, thumb_size = 0;
+};
+ScrollGeometry scroll_geometry(const RECT& bar, bool vertical, const ScrollBarState& s);
+void draw_scroll_bar(HDC dc, const ScrollGeometry& g, int pressed_part);
+// Mouse tracking of a window's own bar (bar_kind SB_HORZ or SB_VERT) from a button press at pt
+// (screen): sends WM_HSCROLL / WM_VSCROLL to `notify` with the SB_* codes, ends with SB_ENDSCROLL.
+void track_scroll_bar(Window* w, int bar_kind, POINT screen_pt);
+int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s, int thumb_start);
+
+// ---- Menus ------------------------------------------------------------------------------------------
+struct MenuItem {
+    UINT flags = 0;  // MF_* (checked, grayed, disabled, separator, popup, breaks)
+    UINT id = 0;
+    HMENU popup = 0;
+    std::string text;
+};
+struct Menu {
+    HMENU handle = 0;
+    bool is_popup = false;
+    std::vector<MenuItem> items;
+    // Layout of the last drawing: item rectangles in window coordinates (menu bar) or in the
+    // popup window's client coordinates.
+    std::vector<RECT> item_rects;
+};
+Menu* menu_of(HMENU handle);
+int find_menu_item(HMENU menu, UINT item, UINT flags, HMENU* owner_menu);
+char mnemonic_of(const std::string& text);
+std::string strip_ampersands(const std::string& text);
+void layout_menu_bar(Window* w, const FrameLayout& layout);
+void draw_menu_bar(Window* w, HDC window_dc, const FrameLayout& layout, int selected);
+// Menu mode: mouse (a press on the bar at screen_pt) or keyboard (key: 0 for Alt alone, else a
+// mnemonic character). Returns when a command was chosen (it is posted) or the menu closed.
+void track_menu(Window* w, bool by_mouse, POINT screen_pt, char key);
+// For the automation: the menu mode now running, its open popups (innermost last) and the
+// screen rectangle of item `index` of each.
+struct MenuTrackInfo {
+    bool active = false;
+    HWND owner = 0;
+    std::vector<HMENU> open_popups;
+};
+MenuTrackInfo menu_track_info();
+bool menu_item_screen_rect(HWND owner, HMENU menu, int index, RECT* rect);
+bool menu_bar_item_screen_rect(HWND owner, int index, RECT* rect);
+
+// ---- Drawing helpers over GDI ---------------------------------------------------------------------
+COLORREF sys_color(int index);
+void fill_rect(HDC dc, const RECT& r, COLORREF colour);
+void frame_rect(HDC dc, const RECT& r, COLORREF colour);
+void draw_bevel(HDC dc, const RECT& r, bool pressed);  // a raised (or pressed) 3-D button face
+int text_width(const std::string& text);               // in the system font, '&' removed
+int text_height();
+void draw_text_in(HDC dc, const std::string& text, RECT r, UINT format, COLORREF colour);
+
+// ---- Message boxes (for the automation) --------------------------------------------------------
+struct MessageBoxInfo {
+    HWND box = 0;
+    std::string text;
+    std::string caption;
+    UINT type = 0;
+};
+const MessageBoxInfo* current_message_box();
+
+// ---- Cursors ------------------------------------------------------------------------------------
+const char* cursor_name(HCURSOR cursor);  // "arrow", "wait", ... or "none"
+
+// ---- Automation hook called by the message pumps ----------------------------------------------------
+// `blocking`: the pump would wait for input (GetMessage, a modal loop); otherwise a PeekMessage
+// found nothing. Returns true when a script step was run (the pump looks again).
+bool automation_idle(bool blocking);
+bool automation_active();
+
+}  // namespace zivo
