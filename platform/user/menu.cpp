@@ -309,7 +309,7 @@ extern "C" HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     if (!text) return 0;
     HMENU bar = CreateMenu();
     if (!bar) return 0;
-    Parser parser{text, text + size};
+    Parser parser{text, text + size, 1, std::string()};
     bool ok = parser.items(bar, 0);
     FreeResource(data);
     if (!ok) {

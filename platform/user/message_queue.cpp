@@ -95,7 +95,7 @@ bool take_input(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 bool take_timer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     DWORD now = now_ms();
     for (Timer& t : g_timers) {
-        if ((long)(now - t.due) < 0) continue;
+        if ((int32_t)(now - t.due) < 0) continue;
         MSG m{};
         m.hwnd = t.window;
         m.message = WM_TIMER;
@@ -114,7 +114,7 @@ int ms_to_next_timer() {
     if (g_timers.empty()) return -1;
     DWORD now = now_ms();
     long best = 1L << 30;
-    for (const Timer& t : g_timers) best = std::min(best, (long)(t.due - now));
+    for (const Timer& t : g_timers) best = std::min(best, (long)(int32_t)(t.due - now));
     return (int)std::max(0L, best);
 }
 

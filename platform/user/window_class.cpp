@@ -3,6 +3,8 @@
 // itself (menu popups, message boxes, the desktop) are found from every instance.
 #include <strings.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -1,0 +1,621 @@
+// The automation runner: loads the script named by ZIVO_SCRIPT and runs one command each time a
+// message pump of the program finds its queue empty. `wait` runs only when the program would
+// wait for input (GetMessage, a modal loop), so the commands after it see the program idle;
+// every other command runs at the next empty look, also inside a PeekMessage pump, so a script can
+// press a button while a long loop keeps pumping. Input commands feed the presenter's input queue,
+// so what they do goes through hit testing, activation and focus as a person's input would.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "automation_script.h"
+#include "platform/automation.h"
+#include "user_internal.h"
+
+namespace zivo {
+
+namespace {
+
+struct Runner {
+    bool loaded = false;
+    bool active = false;  // commands are left
+    std::string name;
+    std::vector<ScriptCommand> commands;
+    size_t next = 0;
+    size_t phase = 0;      // step within a command of several steps (menu)
+    DWORD wait_until = 0;  // `wait MS`
+    bool wait_started = false;
+    int quit_phase = -1;   // >= 0 while ending the program
+    bool running = false;  // a command is being run (re-entry guard)
+    void (*failure_handler)(int, const char*) = nullptr;
+} g_run;
+
+void stop_script() {
+    g_run.active = false;
+    g_run.commands.clear();
+    g_run.next = 0;
+    g_run.phase = 0;
+}
+
+void fail(int code, const ScriptCommand& cmd, const std::string& what) {
+    std::string message = "zivo script " + g_run.name + ":" + std::to_string(cmd.line) + ": " +
+                          cmd.name + ": " + what;
+    if (g_run.failure_handler) {
+        stop_script();
+        g_run.failure_handler(code, message.c_str());
+        return;
+    }
+    fprintf(stderr, "%s\n", message.c_str());
+    fflush(stderr);
+    _exit(code);
+}
+
+void load_from_environment() {
+    if (g_run.loaded) return;
+    g_run.loaded = true;
+    const char* file = getenv("ZIVO_SCRIPT");
+    if (!file || !*file) return;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "zivo script %s: cannot be read\n", file);
+        _exit(ZIVO_EXIT_SCRIPT_ERROR);
+    }
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    ScriptParse parsed = parse_script(buffer.str());
+    if (!parsed.error.empty()) {
+        fprintf(stderr, "zivo script %s: %s\n", file, parsed.error.c_str());
+        _exit(ZIVO_EXIT_SCRIPT_ERROR);
+    }
+    g_run.name = file;
+    g_run.commands = parsed.commands;
+    g_run.active = true;
+}
+
+std::string quoted(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (c == '"') out += "\\\"";
+        else out.push_back(c);
+    }
+    return out + "\"";
+}
+
+// Menu and button texts compare without '&', the accelerator part, outer blanks or letter case.
+std::string normal_text(const std::string& s) {
+    std::string t = strip_ampersands(s);
+    size_t tab = t.find('\t');
+    if (tab != std::string::npos) t.resize(tab);
+    size_t a = 0, b = t.size();
+    while (a < b && isspace((unsigned char)t[a])) ++a;
+    while (b > a && isspace((unsigned char)t[b - 1])) --b;
+    t = t.substr(a, b - a);
+    for (char& c : t) c = (char)tolower((unsigned char)c);
+    return t;
+}
+
+// Line breaks compare equal whether written "\n", "\r\n" or "\n\r".
+std::string normal_breaks(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r') {
+            bool pair = (i + 1 < s.size() && s[i + 1] == '\n') || (i > 0 && s[i - 1] == '\n');
+            if (!pair) out.push_back('\n');
+            continue;
+        }
+        out.push_back(s[i]);
+    }
+    return out;
+}
+
+bool parse_int(const std::string& s, long* v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long n = strtol(s.c_str(), &end, 10);
+    if (*end) return false;
+    *v = n;
+    return true;
+}
+
+// The program's main window: the active window when it is owned by nobody, else the frontmost
+// visible top-level window owned by nobody.
+HWND main_window() {
+    Window* a = win(GetActiveWindow());
+    if (a && !a->owner) return a->handle;
+    for (HWND h : desktop()->children) {
+        Window* w = win(h);
+        if (w && (w->style & WS_VISIBLE) && !w->owner && !(w->ex_style & WS_EX_TOPMOST)) return h;
+    }
+    return GetActiveWindow();
+}
+
+void descendants(HWND h, std::vector<HWND>& out) {
+    Window* w = win(h);
+    if (!w) return;
+    for (HWND c : w->children) {
+        out.push_back(c);
+        descendants(c, out);
+    }
+}
+
+// A control by id (a number) or by its text: in the message box shown now, then in the active
+// window, then anywhere; visible windows first.
+HWND find_control(const std::string& key) {
+    long id = 0;
+    bool by_id = parse_int(key, &id);
+    std::vector<HWND> order;
+    if (const MessageBoxInfo* box = current_message_box()) descendants(box->box, order);
+    if (GetActiveWindow()) descendants(GetActiveWindow(), order);
+    for (HWND h : desktop()->children) descendants(h, order);
+    for (int pass = 0; pass < 2; ++pass)
+        for (HWND h : order) {
+            Window* w = win(h);
+            if (!w || (pass == 0 && !really_visible(w))) continue;
+            if (by_id ? w->id == (WORD)id : normal_text(w->text) == normal_text(key)) return h;
+        }
+    return 0;
+}
+
+void push(input_kind kind, POINT at, unsigned key, unsigned modifiers, unsigned char ch = 0) {
+    input_event e;
+    e.kind = kind;
+    e.x = at.x;
+    e.y = at.y;
+    e.key = key;
+    e.ch = ch;
+    e.button = 0;
+    e.modifiers = modifiers;
+    e.time = GetTickCount();
+    screen_push_input(e);
+}
+
+void push_click(POINT at, bool twice = false) {
+    push(input_kind::mouse_move, at, 0, 0);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+        push(input_kind::button_down, at, 0, input_left_button);
+        push(input_kind::button_up, at, 0, 0);
+    }
+}
+
+POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+
+struct KeyName {
+    const char* name;
+    unsigned vk;
+};
+const KeyName kKeys[] = {
+    {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
+    {"tab", VK_TAB},      {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
+    {"insert", VK_INSERT}, {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},
+    {"right", VK_RIGHT},  {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT}, {"page-up", VK_PRIOR},
+    {"page-down", VK_NEXT}, {"home", VK_HOME},   {"end", VK_END},       {"alt", VK_MENU},
+    {"f1", VK_F1},        {"f2", VK_F2},         {"f3", VK_F3},         {"f4", VK_F4},
+    {"f5", VK_F5},        {"f6", VK_F6},         {"f7", VK_F7},         {"f8", VK_F8},
+    {"f9", VK_F9},        {"f10", VK_F10},
+};
+
+bool key_code(const std::string& name, unsigned* vk) {
+    std::string n = name;
+    for (char& c : n) c = (char)tolower((unsigned char)c);
+    for (const KeyName& k : kKeys)
+        if (n == k.name) {
+            *vk = k.vk;
+            return true;
+        }
+    if (n.size() == 1 && isalnum((unsigned char)n[0])) {
+        *vk = (unsigned)toupper((unsigned char)n[0]);
+        return true;
+    }
+    return false;
+}
+
+// "Alt+F", "Shift+Tab", "Ctrl+X", "Alt", "Down"...
+bool press_key(const std::string& spec) {
+    unsigned modifiers = 0;
+    std::vector<unsigned> held;
+    std::string rest = spec;
+    for (;;) {
+        size_t plus = rest.find('+');
+        if (plus == std::string::npos || plus == 0 || plus + 1 >= rest.size()) break;
+        std::string m = rest.substr(0, plus);
+        for (char& c : m) c = (char)tolower((unsigned char)c);
+        if (m == "alt") modifiers |= input_alt, held.push_back(VK_MENU);
+        else if (m == "shift") modifiers |= input_shift, held.push_back(VK_SHIFT);
+        else if (m == "ctrl" || m == "control") modifiers |= input_control, held.push_back(VK_CONTROL);
+        else return false;
+        rest = rest.substr(plus + 1);
+    }
+    unsigned vk;
+    if (!key_code(rest, &vk)) return false;
+    POINT at = mouse_position();
+    unsigned so_far = 0;
+    for (unsigned h : held) {
+        so_far |= h == VK_MENU ? input_alt : h == VK_SHIFT ? input_shift : input_control;
+        push(input_kind::key_down, at, h, so_far);
+    }
+    unsigned own = vk == VK_MENU ? input_alt : 0;
+    push(input_kind::key_down, at, vk, modifiers | own);
+    push(input_kind::key_up, at, vk, modifiers | own);
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
+        unsigned bit = *it == VK_MENU ? input_alt : *it == VK_SHIFT ? input_shift : input_control;
+        so_far &= ~bit;
+        push(input_kind::key_up, at, *it, so_far);
+    }
+    return true;
+}
+
+int find_menu_entry(HMENU menu, const std::string& text) {
+    Menu* m = menu_of(menu);
+    if (!m) return -1;
+    for (size_t i = 0; i < m->items.size(); ++i)
+        if (!(m->items[i].flags & MF_SEPARATOR) && normal_text(m->items[i].text) == normal_text(text))
+            return (int)i;
+    return -1;
+}
+
+std::string menu_entries(HMENU menu) {
+    Menu* m = menu_of(menu);
+    std::string out;
+    for (size_t i = 0; m && i < m->items.size(); ++i) {
+        if (m->items[i].flags & MF_SEPARATOR) continue;
+        if (!out.empty()) out += ", ";
+        out += quoted(strip_ampersands(m->items[i].text));
+    }
+    return out;
+}
+
+enum class Step { done, again, failed };
+
+// menu TEXT...: clicks the bar item, then the item of each open popup, as a person would.
+Step run_menu(const ScriptCommand& cmd) {
+    HWND owner = main_window();
+    if (g_run.phase == 0) {
+        HMENU bar = GetMenu(owner);
+        if (!bar) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the window has no menu");
+            return Step::failed;
+        }
+        int index = find_menu_entry(bar, cmd.args[0]);
+        if (index < 0) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+                 "no menu bar item " + quoted(cmd.args[0]) + " (there are " + menu_entries(bar) + ")");
+            return Step::failed;
+        }
+        RECT r;
+        if (!menu_bar_item_screen_rect(owner, index, &r)) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the menu bar is not shown");
+            return Step::failed;
+        }
+        push_click(centre(r));
+        g_run.phase = 1;
+        return cmd.args.size() == 1 ? Step::done : Step::again;
+    }
+    MenuTrackInfo info = menu_track_info();
+    size_t level = g_run.phase;
+    if (!info.active || info.open_popups.size() < level) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, quoted(cmd.args[level - 1]) + " opened no popup");
+        return Step::failed;
+    }
+    HMENU popup = info.open_popups[level - 1];
+    int index = find_menu_entry(popup, cmd.args[level]);
+    if (index < 0) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+             "no item " + quoted(cmd.args[level]) + " in " + quoted(cmd.args[level - 1]) +
+                 " (there are " + menu_entries(popup) + ")");
+        return Step::failed;
+    }
+    const MenuItem& item = menu_of(popup)->items[(size_t)index];
+    if (item.flags & (MF_GRAYED | MF_DISABLED)) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the item " + quoted(cmd.args[level]) + " is disabled");
+        return Step::failed;
+    }
+    RECT r;
+    if (!menu_item_screen_rect(info.owner, popup, index, &r)) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the popup is not shown");
+        return Step::failed;
+    }
+    push_click(centre(r));
+    ++g_run.phase;
+    return g_run.phase >= cmd.args.size() ? Step::done : Step::again;
+}
+
+// scroll vert|horz lineup|linedown|pageup|pagedown|thumb [POS]: the main window's own bar.
+Step run_scroll(const ScriptCommand& cmd) {
+    Window* w = win(main_window());
+    std::string which = cmd.args[0], part = cmd.args[1];
+    bool vertical = which == "vert" || which == "vertical";
+    if (!vertical && which != "horz" && which != "horizontal") {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the bar is vert or horz, not " + quoted(which));
+        return Step::failed;
+    }
+    if (!w || !(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, std::string("the window shows no ") +
+                                              (vertical ? "vertical" : "horizontal") + " scroll bar");
+        return Step::failed;
+    }
+    FrameLayout f = frame_layout(w);
+    POINT o = window_origin_on_screen(w);
+    RECT bar = rect_offset(vertical ? f.vscroll : f.hscroll, o.x, o.y);
+    ScrollBarState& s = vertical ? w->vbar : w->hbar;
+    ScrollGeometry g = scroll_geometry(bar, vertical, s);
+    auto along = [&](int v) { return vertical ? POINT{(bar.left + bar.right) / 2, v}
+                                              : POINT{v, (bar.top + bar.bottom) / 2}; };
+    int thumb_start = vertical ? g.thumb.top : g.thumb.left;
+    int thumb_end = vertical ? g.thumb.bottom : g.thumb.right;
+    if (part == "lineup" || part == "lineleft") {
+        push_click(centre(g.arrow_up));
+    } else if (part == "linedown" || part == "lineright") {
+        push_click(centre(g.arrow_down));
+    } else if ((part == "pageup" || part == "pagedown") && !rect_empty(g.thumb)) {
+        int track_end = g.track_start + g.track_length;
+        if (part == "pageup" ? thumb_start <= g.track_start : thumb_end >= track_end) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "there is no room beside the thumb");
+            return Step::failed;
+        }
+        push_click(along(part == "pageup" ? (g.track_start + thumb_start) / 2
+                                          : (thumb_end + track_end) / 2));
+    } else if (part == "thumb" && cmd.args.size() == 3 && !rect_empty(g.thumb)) {
+        long pos;
+        if (!parse_int(cmd.args[2], &pos)) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the thumb position is a number");
+            return Step::failed;
+        }
+        pos = std::clamp(pos, (long)s.min, (long)s.max);
+        int room = g.track_length - g.thumb_size;
+        int target = g.track_start + (int)((pos - s.min) * room / std::max(1, s.max - s.min));
+        POINT from = along((thumb_start + thumb_end) / 2);
+        POINT to = along(target + g.thumb_size / 2);
+        push(input_kind::mouse_move, from, 0, 0);
+        push(input_kind::button_down, from, 0, input_left_button);
+        POINT mid = along(((vertical ? from.y : from.x) + (vertical ? to.y : to.x)) / 2);
+        push(input_kind::mouse_move, mid, 0, input_left_button);
+        push(input_kind::mouse_move, to, 0, input_left_button);
+        push(input_kind::button_up, to, 0, 0);
+    } else {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+             "the part is lineup, linedown, pageup, pagedown or thumb POS (with a thumb shown)");
+        return Step::failed;
+    }
+    return Step::done;
+}
+
+void expect(const ScriptCommand& cmd, const std::string& wanted, const std::string& found) {
+    if (wanted == found) return;
+    fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd, "expected " + quoted(wanted) + ", found " + quoted(found));
+}
+
+// A palette of another program: a ramp from red through green to blue in the 236 free entries.
+void foreign_palette_change() {
+    PALETTEENTRY entries[236];
+    for (int i = 0; i < 236; ++i) {
+        int t = i * 255 / 235;
+        entries[i] = PALETTEENTRY{(BYTE)(255 - t), (BYTE)((i * 7) & 0xFF), (BYTE)t, 0};
+    }
+    realize_foreign_palette(desktop_handle(), entries, 236);
+}
+
+Step run(const ScriptCommand& cmd) {
+    const std::string& n = cmd.name;
+    const auto& a = cmd.args;
+    if (n == "menu") return run_menu(cmd);
+    if (n == "scroll") return run_scroll(cmd);
+    if (n == "command") {
+        long id;
+        if (!parse_int(a[0], &id) || id < 0 || id > 0xFFFF) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the command is a number 0..65535");
+            return Step::failed;
+        }
+        PostMessage(main_window(), WM_COMMAND, (WPARAM)id, 0);
+        return Step::done;
+    }
+    if (n == "click" || n == "dblclick" || n == "select" || n == "type" || n == "expect-text") {
+        HWND control = find_control(a[0]);
+        if (!control) {
+            fail(n == "expect-text" ? ZIVO_EXIT_EXPECTATION_FAILED : ZIVO_EXIT_SCRIPT_ERROR, cmd,
+                 "there is no control " + a[0]);
+            return Step::failed;
+        }
+        Window* w = win(control);
+        if (n == "expect-text") {
+            expect(cmd, a[1], w->text);
+            return Step::done;
+        }
+        if (!really_visible(w) || !really_enabled(w)) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the control " + a[0] + " is hidden or disabled");
+            return Step::failed;
+        }
+        if (n == "click") {
+            push_click(centre(window_rect_on_screen(w)));
+        } else if (n == "type") {
+            SetFocus(control);
+            for (char c : a[1]) push(input_kind::character, mouse_position(), 0, 0, (unsigned char)c);
+        } else {
+            UINT m = n == "select" ? ZIVO_AM_SELECT : ZIVO_AM_DBLCLICK;
+            if (!SendMessage(control, m, 0, (LPARAM)a[1].c_str())) {
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the control " + a[0] + " has no item " + quoted(a[1]));
+                return Step::failed;
+            }
+        }
+        return Step::done;
+    }
+    if (n == "click-at") {
+        long x, y;
+        if (!parse_int(a[0], &x) || !parse_int(a[1], &y)) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the position is two numbers (screen coordinates)");
+            return Step::failed;
+        }
+        push_click(POINT{(int)x, (int)y});
+        return Step::done;
+    }
+    if (n == "key") {
+        for (const std::string& k : a)
+            if (!press_key(k)) {
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "unknown key " + quoted(k));
+                return Step::failed;
+            }
+        return Step::done;
+    }
+    if (n == "expect-title") {
+        Window* w = win(main_window());
+        expect(cmd, a[0], w ? w->text : std::string());
+        return Step::done;
+    }
+    if (n == "expect-message") {
+        const MessageBoxInfo* box = current_message_box();
+        if (!box) {
+            fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
+                 "expected a message box showing " + quoted(a[0]) + ", found no message box");
+            return Step::failed;
+        }
+        expect(cmd, normal_breaks(a[0]), normal_breaks(box->text));
+        return Step::done;
+    }
+    if (n == "expect-cursor") {
+        expect(cmd, a[0], cursor_name(GetCursor()));
+        return Step::done;
+    }
+    if (n == "palette-change") {
+        foreign_palette_change();
+        return Step::done;
+    }
+    if (n == "screenshot") {
+        RECT area;
+        const RECT* which = nullptr;
+        if (a.size() > 1) {
+            if (a[1] != "window") {
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the second argument can only be \"window\"");
+                return Step::failed;
+            }
+            Window* w = win(main_window());
+            if (!w) {
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "there is no window");
+                return Step::failed;
+            }
+            area = window_rect_on_screen(w);
+            which = &area;
+        }
+        if (!screen_write_png(a[0].c_str(), which)) {
+            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "cannot write " + quoted(a[0]));
+            return Step::failed;
+        }
+        return Step::done;
+    }
+    if (n == "quit") {
+        g_run.quit_phase = 0;
+        return Step::done;
+    }
+    return Step::done;
+}
+
+// Ending the program as a person closing it would: answer a message box, close the windows;
+// if that does not end it, WM_QUIT; if even that does not, end the process.
+bool quit_step(bool blocking) {
+    if (!blocking) return false;
+    switch (g_run.quit_phase++) {
+        case 0:
+            if (const MessageBoxInfo* box = current_message_box()) PostMessage(box->box, WM_CLOSE, 0, 0);
+            for (HWND h : desktop()->children) {
+                Window* w = win(h);
+                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST)) PostMessage(h, WM_CLOSE, 0, 0);
+            }
+            return true;
+        case 1:
+        case 2:
+            return true;  // let the closing run its course
+        case 3:
+            PostQuitMessage(0);
+            return true;
+        default:
+            fflush(stdout);
+            _exit(0);
+    }
+}
+
+}  // namespace
+
+bool automation_active() {
+    load_from_environment();
+    return g_run.active || g_run.quit_phase >= 0;
+}
+
+bool automation_idle(bool blocking) {
+    load_from_environment();
+    if (g_run.running) return false;
+    if (g_run.quit_phase >= 0) return quit_step(blocking);
+    bool headless = screen_get_config().presenter == presenter_kind::headless;
+    if (!g_run.active || g_run.next >= g_run.commands.size()) {
+        g_run.active = false;
+        // Headless, nothing can arrive once the script is done (or when there is none).
+        if (headless && blocking && !g_run.failure_handler) {
+            g_run.quit_phase = 0;
+            return quit_step(true);
+        }
+        return false;
+    }
+    const ScriptCommand cmd = g_run.commands[g_run.next];
+    if (cmd.name == "wait") {
+        if (!blocking) return false;
+        if (!cmd.args.empty()) {
+            long ms;
+            if (!parse_int(cmd.args[0], &ms) || ms < 0) {
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the time is a number of milliseconds");
+                return true;
+            }
+            if (!g_run.wait_started) {
+                g_run.wait_started = true;
+                g_run.wait_until = GetTickCount() + (DWORD)ms;
+            }
+            if ((int32_t)(GetTickCount() - g_run.wait_until) < 0) {
+                usleep(2000);
+                return true;
+            }
+            g_run.wait_started = false;
+        }
+        ++g_run.next;
+        return true;
+    }
+    g_run.running = true;
+    Step s = run(cmd);
+    g_run.running = false;
+    if (s == Step::failed) return true;
+    if (s == Step::done && g_run.active) {
+        ++g_run.next;
+        g_run.phase = 0;
+    }
+    return true;
+}
+
+}  // namespace zivo
+
+using namespace zivo;
+
+extern "C" void zivo_automation_start(const char* text, const char* name) {
+    g_run.loaded = true;
+    stop_script();
+    g_run.quit_phase = -1;
+    if (!text) return;
+    ScriptParse parsed = parse_script(text);
+    g_run.name = name ? name : "(script)";
+    if (!parsed.error.empty()) {
+        ScriptCommand none;
+        none.name = "parse";
+        fail(ZIVO_EXIT_SCRIPT_ERROR, none, parsed.error);
+        return;
+    }
+    g_run.commands = parsed.commands;
+    g_run.active = true;
+}
+
+extern "C" void zivo_automation_set_failure_handler(void (*handler)(int, const char*)) {
+    g_run.failure_handler = handler;
+}
+
+extern "C" BOOL zivo_automation_running(void) { return automation_active() ? TRUE : FALSE; }

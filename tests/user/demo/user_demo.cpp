@@ -1,0 +1,351 @@
+// A small program on the platform layer that the USER tests drive with automation scripts. It
+// logs what its window procedure receives (to the file named by USER_DEMO_LOG) so the tests can
+// check the messages, their order and their parameters. Not part of the product.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/kernel.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr int kButtonId = 50;
+constexpr int kLoopLimitMs = 20000;
+
+struct DemoState {
+    HINSTANCE instance = 0;
+    HWND main = 0;
+    HWND button = 0;
+    HWND cover = 0;
+    bool grid = false;
+    bool marks = true;
+    bool stop_loop = false;
+    FILE* log = nullptr;
+} g;
+
+void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_line(const char* format, ...) {
+    if (!g.log) return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(g.log, format, args);
+    va_end(args);
+    fputc('\n', g.log);
+    fflush(g.log);
+}
+
+void show_state_in_title(const char* extra) {
+    char title[120];
+    snprintf(title, sizeof title, "Demo grid=%d marks=%d%s%s", g.grid ? 1 : 0, g.marks ? 1 : 0,
+             extra && *extra ? " " : "", extra ? extra : "");
+    SetWindowText(g.main, title);
+}
+
+// The button: a child window of our own class (press, release inside, WM_COMMAND to the parent).
+LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            SetCapture(hwnd);
+            SetWindowWord(hwnd, 0, 1);
+            InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_LBUTTONUP:
+            if (GetCapture() == hwnd) {
+                ReleaseCapture();
+                SetWindowWord(hwnd, 0, 0);
+                InvalidateRect(hwnd, nullptr, TRUE);
+                SendMessage(GetParent(hwnd), WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+                            MAKELPARAM(hwnd, 0));
+            }
+            return 0;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT r;
+            GetClientRect(hwnd, &r);
+            bool down = GetWindowWord(hwnd, 0) != 0;
+            HBRUSH face = CreateSolidBrush(down ? RGB(128, 128, 128) : RGB(192, 192, 192));
+            FillRect(dc, &r, face);
+            DeleteObject(face);
+            FrameRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+            char text[40];
+            GetWindowText(hwnd, text, sizeof text);
+            SetBkMode(dc, TRANSPARENT);
+            DrawText(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+LRESULT cover_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH b = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+void paint_main(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    log_line("paint %d %d %d %d", ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right,
+             ps.rcPaint.bottom);
+    int h = GetScrollPos(hwnd, SB_HORZ), v = GetScrollPos(hwnd, SB_VERT);
+    SetWindowOrg(dc, h, v);
+    static const COLORREF colours[] = {RGB(255, 0, 0),   RGB(0, 160, 0),  RGB(0, 0, 255),
+                                       RGB(255, 255, 0), RGB(0, 255, 255), RGB(128, 0, 128)};
+    for (int i = 0; i < 6; ++i) {
+        HBRUSH b = CreateSolidBrush(colours[i]);
+        RECT r{20 + i * 50, 60, 60 + i * 50, 120};
+        FillRect(dc, &r, b);
+        DeleteObject(b);
+    }
+    if (g.grid) {
+        for (int x = 0; x < 400; x += 40) {
+            MoveTo(dc, x, 0);
+            LineTo(dc, x, 300);
+        }
+    }
+    SetBkMode(dc, TRANSPARENT);
+    const char* text = "Zivo USER demo";
+    TextOut(dc, 20, 20, text, (int)strlen(text));
+    HICON icon = LoadIcon(g.instance, "DEMOICON");
+    if (icon) DrawIcon(dc, 20, 140, icon);
+    DrawIcon(dc, 70, 140, LoadIcon(0, IDI_EXCLAMATION));
+    DrawIcon(dc, 120, 140, LoadIcon(0, IDI_HAND));
+    EndPaint(hwnd, &ps);
+}
+
+// Like the viewer: keys post scroll messages to the window itself.
+void key_to_scroll(HWND hwnd, WPARAM key, bool up) {
+    UINT message = 0;
+    WPARAM code = 0;
+    switch (key) {
+        case VK_UP: message = WM_VSCROLL, code = SB_LINEUP; break;
+        case VK_DOWN: message = WM_VSCROLL, code = SB_LINEDOWN; break;
+        case VK_PRIOR: message = WM_VSCROLL, code = SB_PAGEUP; break;
+        case VK_NEXT: message = WM_VSCROLL, code = SB_PAGEDOWN; break;
+        case VK_LEFT: message = WM_HSCROLL, code = SB_LINEUP; break;
+        case VK_RIGHT: message = WM_HSCROLL, code = SB_LINEDOWN; break;
+        case VK_HOME: message = WM_HSCROLL, code = SB_PAGEUP; break;
+        case VK_END: message = WM_HSCROLL, code = SB_PAGEDOWN; break;
+        default: return;
+    }
+    PostMessage(hwnd, message, up ? SB_ENDSCROLL : code, 0);
+}
+
+void scroll(HWND hwnd, int bar, WPARAM code, LPARAM lparam) {
+    int pos = GetScrollPos(hwnd, bar), min = 0, max = 0;
+    GetScrollRange(hwnd, bar, &min, &max);
+    int next = pos;
+    switch (code) {
+        case SB_LINEUP: next = pos - 1; break;
+        case SB_LINEDOWN: next = pos + 1; break;
+        case SB_PAGEUP: next = pos - 10; break;
+        case SB_PAGEDOWN: next = pos + 10; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: next = (short)LOWORD(lparam); break;
+        default: break;
+    }
+    if (next < min) next = min;
+    if (next > max) next = max;
+    log_line("%s %d %d %d", bar == SB_VERT ? "vscroll" : "hscroll", (int)code,
+             (int)(short)LOWORD(lparam), next);
+    if (next != pos) {
+        ScrollWindow(hwnd, bar == SB_HORZ ? pos - next : 0, bar == SB_VERT ? pos - next : 0,
+                     nullptr, nullptr);
+        SetScrollPos(hwnd, bar, next, TRUE);
+    }
+}
+
+void long_loop(HWND hwnd) {
+    g.stop_loop = false;
+    DWORD start = GetTickCount();
+    long rounds = 0;
+    log_line("loop start");
+    while (!g.stop_loop && GetTickCount() - start < (DWORD)kLoopLimitMs) {
+        MSG msg;
+        while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        ++rounds;
+    }
+    log_line("loop end %s", g.stop_loop ? "button" : "timeout");
+    show_state_in_title(g.stop_loop ? "loop stopped by button" : "loop ran out");
+    (void)hwnd;
+}
+
+LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
+    log_line("command %d %d %d", (int)id, (int)LOWORD(lparam), (int)HIWORD(lparam));
+    HMENU menu = GetMenu(hwnd);
+    switch (id) {
+        case 101: {
+            int answer = MessageBox(hwnd, "Save the changes?", "Zivo demo",
+                                    MB_YESNO | MB_ICONQUESTION);
+            log_line("answer %d", answer);
+            show_state_in_title(answer == IDYES ? "answer=yes" : answer == IDNO ? "answer=no"
+                                                                               : "answer=?");
+            return 1;
+        }
+        case 102: {
+            int answer = MessageBox(hwnd, "Line one\n\rLine two", "Zivo demo",
+                                    MB_OK | MB_ICONEXCLAMATION);
+            log_line("answer %d", answer);
+            return 1;
+        }
+        case 199: DestroyWindow(hwnd); return 1;
+        case 201:
+            g.grid = !g.grid;
+            log_line("check 201 was %d", CheckMenuItem(menu, 201, g.grid ? MF_CHECKED : MF_UNCHECKED));
+            InvalidateRect(hwnd, nullptr, TRUE);
+            show_state_in_title(nullptr);
+            return 1;
+        case 202:
+            g.marks = !g.marks;
+            log_line("check 202 was %d", CheckMenuItem(menu, 202, g.marks ? MF_CHECKED : MF_UNCHECKED));
+            show_state_in_title(nullptr);
+            return 1;
+        case 203:
+            SetScrollRange(hwnd, SB_VERT, 0, 100, TRUE);
+            SetScrollRange(hwnd, SB_HORZ, 0, 50, TRUE);
+            return 1;
+        case 208:
+            SetScrollRange(hwnd, SB_VERT, 0, 0, TRUE);
+            SetScrollRange(hwnd, SB_HORZ, 0, 0, TRUE);
+            return 1;
+        case 204: long_loop(hwnd); return 1;
+        case 205:
+            if (!g.cover) {
+                POINT p{50, 50};
+                ClientToScreen(hwnd, &p);
+                g.cover = CreateWindow("DemoCover", "", WS_POPUP | WS_VISIBLE, p.x, p.y, 100, 70,
+                                       hwnd, 0, g.instance, nullptr);
+            }
+            return 1;
+        case 206:
+            if (g.cover) {
+                log_line("uncover");
+                DestroyWindow(g.cover);
+                g.cover = 0;
+            }
+            return 1;
+        case 207:
+            InvalidateRect(hwnd, nullptr, TRUE);
+            for (int i = 1; i <= 3; ++i) PostMessage(hwnd, WM_USER + i, (WPARAM)i, 0);
+            log_line("posted");
+            return 1;
+        case kButtonId:
+            g.stop_loop = true;
+            log_line("button %d", (int)HIWORD(lparam));
+            return 1;
+        case 999: MessageBox(hwnd, "Zivo USER demo", "About", MB_OK); return 1;
+        default: return 0;
+    }
+}
+
+LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_CREATE:
+            log_line("create");
+            return 0;
+        case WM_SIZE:
+            log_line("size %d %d %d", (int)wparam, (int)LOWORD(lparam), (int)HIWORD(lparam));
+            return 0;
+        case WM_PAINT: paint_main(hwnd); return 0;
+        case WM_COMMAND: return command(hwnd, wparam, lparam);
+        case WM_KEYDOWN: key_to_scroll(hwnd, wparam, false); return 0;
+        case WM_KEYUP: key_to_scroll(hwnd, wparam, true); return 0;
+        case WM_VSCROLL: scroll(hwnd, SB_VERT, wparam, lparam); return 0;
+        case WM_HSCROLL: scroll(hwnd, SB_HORZ, wparam, lparam); return 0;
+        case WM_PARENTNOTIFY:
+            log_line("parentnotify %d", (int)wparam);
+            return 0;
+        case WM_ACTIVATE:
+            log_line("activate %d", (int)LOWORD(wparam));
+            return 0;
+        case WM_PALETTEISCHANGING:
+            log_line("paletteischanging %s", wparam == (WPARAM)hwnd ? "self" : "other");
+            return 0;
+        case WM_PALETTECHANGED:
+            log_line("palettechanged %s", wparam == (WPARAM)hwnd ? "self" : "other");
+            return 0;
+        case WM_DESTROY:
+            log_line("destroy");
+            PostQuitMessage(7);
+            return 0;
+        default:
+            if (message > WM_USER && message <= WM_USER + 3) {
+                log_line("user %d", (int)(message - WM_USER));
+                return 0;
+            }
+            return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+int main() {
+    const char* log_path = getenv("USER_DEMO_LOG");
+    if (log_path) g.log = fopen(log_path, "w");
+    g.instance = zivo_program_instance();
+
+    WNDCLASS wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = main_proc;
+    wc.hInstance = g.instance;
+    wc.hIcon = LoadIcon(g.instance, "DEMOICON");
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszMenuName = "DEMOMENU";
+    wc.lpszClassName = "ZivoDemo";
+    if (!RegisterClass(&wc)) return 1;
+    WNDCLASS bc{};
+    bc.lpfnWndProc = button_proc;
+    bc.cbWndExtra = 2;
+    bc.hInstance = g.instance;
+    bc.hCursor = LoadCursor(0, IDC_ARROW);
+    bc.lpszClassName = "DemoButton";
+    if (!RegisterClass(&bc)) return 1;
+    WNDCLASS cc{};
+    cc.lpfnWndProc = cover_proc;
+    cc.hInstance = g.instance;
+    cc.lpszClassName = "DemoCover";
+    if (!RegisterClass(&cc)) return 1;
+
+    int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    g.main = CreateWindow("ZivoDemo", "Demo", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+                          CW_USEDEFAULT, CW_USEDEFAULT, sw * 3 / 4, sh * 3 / 4, 0, 0, g.instance,
+                          nullptr);
+    if (!g.main) return 2;
+    // No bars until the View menu asks for them.
+    SetScrollRange(g.main, SB_VERT, 0, 0, FALSE);
+    SetScrollRange(g.main, SB_HORZ, 0, 0, FALSE);
+    g.button = CreateWindow("DemoButton", "Stop", WS_CHILD | WS_VISIBLE, 20, 220, 80, 28, g.main,
+                            (HMENU)kButtonId, g.instance, nullptr);
+    ShowWindow(g.main, SW_SHOWNORMAL);
+    UpdateWindow(g.main);
+    show_state_in_title(nullptr);
+
+    MSG msg;
+    while (GetMessage(&msg, 0, 0, 0)) {
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+    }
+    log_line("quit %d", (int)msg.wParam);
+    if (g.log) fclose(g.log);
+    return (int)msg.wParam;
+}

@@ -1,0 +1,203 @@
+// Scripted runs of the demo program, headless: menus, message boxes, scroll bars, painting order,
+// a PeekMessage pump, palette messages, screenshots and the exit codes of failed scripts. The demo
+// logs what its window procedure receives; the tests read that log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int exit_code = -1;
+    std::vector<std::string> log;
+    std::string errors;
+    fs::path dir;
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the demo with `script` (a file in the scripts folder, or script text when inline is true).
+Run run_demo(const std::string& script, const std::string& screen = "800x600x24",
+             bool inline_text = false) {
+    Run r;
+    static int counter = 0;
+    r.dir = fs::path(testing::TempDir()) /
+            ("user_demo_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+    fs::create_directories(r.dir);
+    fs::path script_path = fs::path(USER_SCRIPTS) / script;
+    if (inline_text) {
+        script_path = r.dir / "inline.script";
+        std::ofstream(script_path) << script;
+    }
+    std::string command = "cd '" + r.dir.string() + "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=" +
+                          screen + " ZIVO_SCRIPT='" + script_path.string() +
+                          "' USER_DEMO_LOG=demo.log timeout 60 '" USER_DEMO "' 2> errors.txt";
+    int status = system(command.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream log(read_file(r.dir / "demo.log"));
+    for (std::string line; std::getline(log, line);) r.log.push_back(line);
+    r.errors = read_file(r.dir / "errors.txt");
+    return r;
+}
+
+// Position of the first line starting with `prefix` at or after `from`; -1 when none.
+long find_from(const std::vector<std::string>& log, const std::string& prefix, long from = 0) {
+    for (long i = std::max(0L, from); i < (long)log.size(); ++i)
+        if (log[(size_t)i].rfind(prefix, 0) == 0) return i;
+    return -1;
+}
+
+// The lines appear in this order (others may come between).
+void expect_in_order(const Run& r, const std::vector<std::string>& prefixes) {
+    long at = 0;
+    for (const std::string& p : prefixes) {
+        long found = find_from(r.log, p, at);
+        ASSERT_GE(found, 0) << "missing \"" << p << "\" after line " << at << "\nerrors: " << r.errors;
+        at = found + 1;
+    }
+}
+
+std::string joined(const Run& r) {
+    std::string all;
+    for (const std::string& l : r.log) all += l + "\n";
+    return all;
+}
+
+TEST(DemoScript, MenusByTextAndKeysWithCheckMarks) {
+    Run r = run_demo("menus.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);  // WM_DESTROY posts quit code 7
+    expect_in_order(r, {"command 201 0 0", "check 201 was 0",  // by text: Grid gets its mark
+                        "command 201 0 0", "check 201 was 8",  // Alt+V, G: the mark goes
+                        "command 202 0 0", "check 202 was 8",  // Alt, arrows, Enter: Marks
+                        "command 207", "command 999", "answer 1", "destroy", "quit 7"});
+}
+
+TEST(DemoScript, MessageBoxAnsweredYesAndNo) {
+    Run r = run_demo("message_box.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    expect_in_order(r, {"command 101", "answer 6", "command 101", "answer 7", "command 102",
+                        "answer 1"});
+}
+
+TEST(DemoScript, ScrollBarsByMouseAndKeysWithTheirCodes) {
+    Run r = run_demo("scroll.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    long bars = find_from(r.log, "command 203");
+    ASSERT_GE(bars, 0);
+    // The last WM_SIZE before the bars are asked for gives the client size without bars.
+    long before = -1;
+    for (long i = 0; i < bars; ++i)
+        if (r.log[(size_t)i].rfind("size 0 ", 0) == 0) before = i;
+    ASSERT_GE(before, 0);
+    int w0 = 0, h0 = 0;
+    ASSERT_EQ(sscanf(r.log[(size_t)before].c_str(), "size 0 %d %d", &w0, &h0), 2);
+    // By the time the bars are asked for, the client area is w0 x h0 (the bars start hidden).
+    long v_shown = find_from(r.log, "size 0 " + std::to_string(w0 - 17) + " " + std::to_string(h0), bars);
+    long h_shown = find_from(r.log, "size 0 " + std::to_string(w0 - 17) + " " + std::to_string(h0 - 17), bars);
+    EXPECT_GT(v_shown, bars) << joined(r);
+    EXPECT_GT(h_shown, v_shown) << joined(r);
+    expect_in_order(r, {
+        "vscroll 1 0 1", "vscroll 8",         // arrow: SB_LINEDOWN, then SB_ENDSCROLL
+        "vscroll 3 0 11", "vscroll 8",        // beside the thumb: SB_PAGEDOWN
+        "vscroll 5 ", "vscroll 4 60 60", "vscroll 8",  // thumb: SB_THUMBTRACK..., SB_THUMBPOSITION
+        "vscroll 0 0 59", "vscroll 8",        // SB_LINEUP
+        "hscroll 1 0 1", "hscroll 8",         // the horizontal bar
+        "vscroll 1 0 60", "vscroll 8",        // key Down, then its release
+        "vscroll 3 0 70", "vscroll 8",        // Page Down
+        "hscroll 3 0 11", "hscroll 8",        // End pages right
+        "command 208", "size 0 " + std::to_string(w0) + " " + std::to_string(h0)});
+}
+
+TEST(DemoScript, UncoveringInvalidatesTheCoveredPartAndPaintComesAfterPostedMessages) {
+    Run r = run_demo("paint.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    long uncover = find_from(r.log, "uncover");
+    ASSERT_GE(uncover, 0);
+    long paint = find_from(r.log, "paint ", uncover);
+    ASSERT_GE(paint, 0);
+    EXPECT_EQ(r.log[(size_t)paint], "paint 50 50 150 120") << joined(r);
+    // Invalidated before posting, painted only after the three posted messages.
+    long posted = find_from(r.log, "posted");
+    ASSERT_GE(posted, 0);
+    EXPECT_EQ(find_from(r.log, "user 1", posted), posted + 1) << joined(r);
+    EXPECT_EQ(find_from(r.log, "user 2", posted), posted + 2);
+    EXPECT_EQ(find_from(r.log, "user 3", posted), posted + 3);
+    EXPECT_EQ(r.log[(size_t)posted + 4].rfind("paint 0 0 ", 0), 0u) << joined(r);
+}
+
+TEST(DemoScript, PeekMessagePumpKeepsTheButtonClickable) {
+    Run r = run_demo("loop.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    expect_in_order(r, {"loop start", "parentnotify 513", "command 50 ", "button 0",
+                        "loop end button"});
+}
+
+TEST(DemoScript, PaletteChangeOfAnotherProgramReachesTheWindow) {
+    Run r = run_demo("palette.script", "640x480x8");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    expect_in_order(r, {"paletteischanging other", "palettechanged other"});
+}
+
+TEST(DemoScript, ScreenshotsInEveryDepth) {
+    for (const char* screen : {"640x480x4", "640x480x8", "640x480x24"}) {
+        Run r = run_demo("screenshot.script", screen);
+        ASSERT_EQ(r.exit_code, 7) << screen << ": " << r.errors;
+        for (const char* name : {"demo.png", "box.png"}) {
+            std::string png = read_file(r.dir / name);
+            ASSERT_GT(png.size(), 8u) << screen << " " << name;
+            EXPECT_EQ(png.substr(1, 3), "PNG");
+        }
+        // Kept for looking at: build/tests/screenshots/demo-<depth>.png
+        fs::path keep = fs::path(ZIVO_BIN_DIR) / ".." / "tests" / "screenshots";
+        fs::create_directories(keep);
+        std::string depth = std::string(screen).substr(std::string(screen).rfind('x') + 1);
+        fs::copy_file(r.dir / "demo.png", keep / ("demo-" + depth + ".png"),
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(r.dir / "box.png", keep / ("box-" + depth + ".png"),
+                      fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST(DemoScript, FailedExpectationAndImpossibleCommandHaveTheirExitCodes) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"title", "wait\nexpect-title Something else\n", 86,
+         "expected \"Something else\", found \"Demo grid=0 marks=1\""},
+        {"no box", "wait\nexpect-message Hello\n", 86, "found no message box"},
+        {"cursor", "wait\nexpect-cursor wait\n", 86, "expected \"wait\", found \"arrow\""},
+        {"menu item", "wait\nmenu View Nothing\n", 87, "no item \"Nothing\""},
+        {"grayed", "wait\nmenu View Test Grayed\n", 87, "is disabled"},
+        {"control", "wait\nclick 4711\n", 87, "there is no control 4711"},
+        {"syntax", "wait\njump 3\n", 87, "unknown command \"jump\""},
+    };
+    for (const Case& c : cases) {
+        Run r = run_demo(c.script, "640x480x24", true);
+        EXPECT_EQ(r.exit_code, c.code) << c.name << ": " << r.errors;
+        EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.name << ": " << r.errors;
+    }
+}
+
+TEST(DemoScript, HeadlessProgramWithoutScriptEndsWhenIdle) {
+    Run r = run_demo("", "640x480x24", true);
+    EXPECT_EQ(r.exit_code, 7) << r.errors;
+    expect_in_order(r, {"create", "paint ", "destroy", "quit 7"});
+}
+
+}  // namespace

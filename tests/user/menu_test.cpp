@@ -1,0 +1,54 @@
+// Menus from their text form: structure, flags, check marks and refused texts.
+#include "user_test_support.h"
+
+TEST_F(UserTest, MenuResourceGivesPopupsItemsAndFlags) {
+    HMENU bar = LoadMenu(zivo_program_instance(), "GOODMENU");
+    ASSERT_NE(bar, 0);
+    ASSERT_EQ(GetMenuItemCount(bar), 3);
+    HMENU file = GetSubMenu(bar, 0);
+    ASSERT_NE(file, 0);
+    char text[64];
+    GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File ");
+    ASSERT_EQ(GetMenuItemCount(file), 3);
+    EXPECT_EQ(GetMenuItemID(file, 0), 101u);
+    GetMenuString(file, 101, text, sizeof text, MF_BYCOMMAND);
+    EXPECT_STREQ(text, "&Open...\tCtrl+O");
+    EXPECT_TRUE(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_TRUE(GetMenuState(bar, 199, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(GetMenuState(bar, 999, MF_BYCOMMAND) & MF_DISABLED);
+    EXPECT_EQ(GetMenuItemID(bar, 2), 999u);  // a command on the bar itself
+    HMENU zoom = GetSubMenu(GetSubMenu(bar, 1), 1);
+    EXPECT_EQ(GetMenuItemID(zoom, 0), 226u);
+
+    // CheckMenuItem finds items in popups by command and returns the previous state.
+    EXPECT_EQ(CheckMenuItem(bar, 202, MF_BYCOMMAND | MF_UNCHECKED), MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(bar, 202, MF_BYCOMMAND | MF_UNCHECKED), MF_UNCHECKED);
+    EXPECT_EQ(CheckMenuItem(bar, 226, MF_CHECKED), MF_UNCHECKED);
+    EXPECT_TRUE(GetMenuState(zoom, 226, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_EQ(CheckMenuItem(bar, 4711, MF_CHECKED), -1);
+    EXPECT_EQ(EnableMenuItem(bar, 199, MF_ENABLED), MF_GRAYED);
+    EXPECT_FALSE(GetMenuState(bar, 199, MF_BYCOMMAND) & MF_GRAYED);
+    EXPECT_TRUE(DestroyMenu(bar));
+    EXPECT_EQ(GetMenuItemCount(file), -1);  // popups go with their menu
+}
+
+TEST_F(UserTest, MalformedMenuTextIsRefused) {
+    EXPECT_EQ(LoadMenu(zivo_program_instance(), "BADMENU"), 0);  // an item without its number
+    EXPECT_EQ(LoadMenu(zivo_program_instance(), "NOSUCHMENU"), 0);
+}
+
+TEST_F(UserTest, WindowWithClassMenuShowsItsBarAndLosesItWhenDestroyed) {
+    HMENU bar = LoadMenu(zivo_program_instance(), "GOODMENU");
+    HWND w = CreateWindow("Recorder", "m", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, bar, 0, nullptr);
+    ASSERT_EQ(GetMenu(w), bar);
+    RECT with_menu;
+    GetClientRect(w, &with_menu);
+    SetMenu(w, 0);
+    RECT without;
+    GetClientRect(w, &without);
+    EXPECT_EQ(without.bottom - with_menu.bottom, GetSystemMetrics(SM_CYMENU) + 1);
+    SetMenu(w, bar);
+    DestroyWindow(w);
+    EXPECT_EQ(GetMenuItemCount(bar), -1);
+}

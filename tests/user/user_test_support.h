@@ -1,0 +1,79 @@
+// Shared set-up of the in-process USER tests: a fresh headless screen per test, a window class
+// whose procedure records the messages it receives, and clean-up of the windows a test leaves.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+#include "platform/user.h"
+
+struct Seen {
+    HWND hwnd;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+};
+
+inline std::vector<Seen>& seen() {
+    static std::vector<Seen> s;
+    return s;
+}
+
+inline LRESULT recording_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    seen().push_back(Seen{hwnd, message, wparam, lparam});
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+// Messages `message` received (in order), optionally only those of one window.
+inline std::vector<Seen> seen_of(UINT message, HWND hwnd = 0) {
+    std::vector<Seen> out;
+    for (const Seen& s : seen())
+        if (s.message == message && (!hwnd || s.hwnd == hwnd)) out.push_back(s);
+    return out;
+}
+
+class UserTest : public testing::Test {
+protected:
+    void SetUp() override {
+        zivo::screen_config c;
+        c.width = 640;
+        c.height = 480;
+        c.bits = 24;
+        c.presenter = zivo::presenter_kind::headless;
+        zivo::screen_reset(c);
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc{};
+            wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+            wc.lpfnWndProc = recording_proc;
+            wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+            wc.lpszClassName = "Recorder";
+            ASSERT_NE(RegisterClass(&wc), 0);
+            registered = true;
+        }
+        drain();
+        seen().clear();
+    }
+    void TearDown() override {
+        for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0)) {
+            if (!DestroyWindow(h)) break;
+        }
+        drain();
+        seen().clear();
+    }
+    // Takes and dispatches everything waiting (paints included).
+    static void drain() {
+        MSG m;
+        for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
+            if (m.message == WM_QUIT) continue;
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+    static HWND top(const char* title, DWORD style, int x, int y, int w, int h) {
+        return CreateWindow("Recorder", title, style, x, y, w, h, 0, 0, 0, nullptr);
+    }
+};
