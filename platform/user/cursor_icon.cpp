@@ -17,7 +17,7 @@ constexpr HICON kFirstSystemIcon = 0x3101;  // IDI_APPLICATION .. IDI_ASTERISK
 constexpr HICON kFirstModuleIcon = 0x3200;
 constexpr HICON kLastModuleIcon = 0x3FFF;
 
-HCURSOR g_cursor = 0;
+HCURSOR g_cursor = kArrow;  // the arrow until a program sets another
 int g_show_count = 0;
 
 struct IconImage {

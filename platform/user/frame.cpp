@@ -9,10 +9,6 @@ namespace zivo {
 
 namespace {
 
-RECT to_window(const Window* w, const RECT& screen) {
-    POINT o = window_origin_on_screen(w);
-    return rect_offset(screen, -o.x, -o.y);
-}
 
 void line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveTo(dc, x0, y0);

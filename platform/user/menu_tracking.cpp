@@ -286,6 +286,10 @@ void on_mouse(const MSG& m) {
             if (over && level >= 0 && item >= 0) {
                 Menu* menu = menu_of(g_track.levels[(size_t)level].menu);
                 if (menu && !(menu->items[(size_t)item].flags & MF_POPUP)) choose(level, item, false);
+            } else if (over && level < 0 && item == g_track.bar_sel) {
+                // A command on the bar itself is chosen when the button is released over it.
+                Menu* bar = menu_of(g_track.bar);
+                if (bar && !(bar->items[(size_t)item].flags & MF_POPUP)) choose(-1, item, false);
             }
             break;
         case WM_MOUSEMOVE:

@@ -116,7 +116,7 @@ bool scroll_step(void* ctx, const MSG& m, POINT pt) {
     if (m.message == WM_TIMER) {
         if (now_ms() < t->next_repeat) return true;
         t->next_repeat = now_ms() + kRepeatInterval;
-        if (part_at(g, pt) == t->part) notify(t, t->part, s->pos);
+        if (part_at(g, pt) == t->part) notify(t, t->part, 0);
         return true;
     }
     return m.message != WM_KEYDOWN;
@@ -136,7 +136,7 @@ void track_scroll_bar(Window* w, int bar, POINT pt) {
         if (win(handle)) notify(&t, SB_THUMBPOSITION, t.last_pos);
     } else {
         redraw_bar(w, bar, part, nullptr);
-        notify(&t, part, state_of(w, bar)->pos);
+        notify(&t, part, 0);
         if (win(handle)) {
             t.next_repeat = now_ms() + kRepeatDelay;
             SetTimer(handle, kTrackTimer, kRepeatInterval, nullptr);

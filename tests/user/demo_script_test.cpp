@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct DemoRun {
     int exit_code = -1;
     std::vector<std::string> log;
     std::string errors;
@@ -30,9 +30,9 @@ std::string read_file(const fs::path& p) {
 }
 
 // Runs the demo with `script` (a file in the scripts folder, or script text when inline is true).
-Run run_demo(const std::string& script, const std::string& screen = "800x600x24",
+DemoRun run_demo(const std::string& script, const std::string& screen = "800x600x24",
              bool inline_text = false) {
-    Run r;
+    DemoRun r;
     static int counter = 0;
     r.dir = fs::path(testing::TempDir()) /
             ("user_demo_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
@@ -61,7 +61,7 @@ long find_from(const std::vector<std::string>& log, const std::string& prefix, l
 }
 
 // The lines appear in this order (others may come between).
-void expect_in_order(const Run& r, const std::vector<std::string>& prefixes) {
+void expect_in_order(const DemoRun& r, const std::vector<std::string>& prefixes) {
     long at = 0;
     for (const std::string& p : prefixes) {
         long found = find_from(r.log, p, at);
@@ -70,14 +70,14 @@ void expect_in_order(const Run& r, const std::vector<std::string>& prefixes) {
     }
 }
 
-std::string joined(const Run& r) {
+std::string joined(const DemoRun& r) {
     std::string all;
     for (const std::string& l : r.log) all += l + "\n";
     return all;
 }
 
 TEST(DemoScript, MenusByTextAndKeysWithCheckMarks) {
-    Run r = run_demo("menus.script");
+    DemoRun r = run_demo("menus.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);  // WM_DESTROY posts quit code 7
     expect_in_order(r, {"command 201 0 0", "check 201 was 0",  // by text: Grid gets its mark
                         "command 201 0 0", "check 201 was 8",  // Alt+V, G: the mark goes
@@ -86,14 +86,14 @@ TEST(DemoScript, MenusByTextAndKeysWithCheckMarks) {
 }
 
 TEST(DemoScript, MessageBoxAnsweredYesAndNo) {
-    Run r = run_demo("message_box.script");
+    DemoRun r = run_demo("message_box.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
     expect_in_order(r, {"command 101", "answer 6", "command 101", "answer 7", "command 102",
                         "answer 1"});
 }
 
 TEST(DemoScript, ScrollBarsByMouseAndKeysWithTheirCodes) {
-    Run r = run_demo("scroll.script");
+    DemoRun r = run_demo("scroll.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
     long bars = find_from(r.log, "command 203");
     ASSERT_GE(bars, 0);
@@ -122,7 +122,7 @@ TEST(DemoScript, ScrollBarsByMouseAndKeysWithTheirCodes) {
 }
 
 TEST(DemoScript, UncoveringInvalidatesTheCoveredPartAndPaintComesAfterPostedMessages) {
-    Run r = run_demo("paint.script");
+    DemoRun r = run_demo("paint.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
     long uncover = find_from(r.log, "uncover");
     ASSERT_GE(uncover, 0);
@@ -139,21 +139,21 @@ TEST(DemoScript, UncoveringInvalidatesTheCoveredPartAndPaintComesAfterPostedMess
 }
 
 TEST(DemoScript, PeekMessagePumpKeepsTheButtonClickable) {
-    Run r = run_demo("loop.script");
+    DemoRun r = run_demo("loop.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
     expect_in_order(r, {"loop start", "parentnotify 513", "command 50 ", "button 0",
                         "loop end button"});
 }
 
 TEST(DemoScript, PaletteChangeOfAnotherProgramReachesTheWindow) {
-    Run r = run_demo("palette.script", "640x480x8");
+    DemoRun r = run_demo("palette.script", "640x480x8");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
     expect_in_order(r, {"paletteischanging other", "palettechanged other"});
 }
 
 TEST(DemoScript, ScreenshotsInEveryDepth) {
     for (const char* screen : {"640x480x4", "640x480x8", "640x480x24"}) {
-        Run r = run_demo("screenshot.script", screen);
+        DemoRun r = run_demo("screenshot.script", screen);
         ASSERT_EQ(r.exit_code, 7) << screen << ": " << r.errors;
         for (const char* name : {"demo.png", "box.png"}) {
             std::string png = read_file(r.dir / name);
@@ -188,14 +188,14 @@ TEST(DemoScript, FailedExpectationAndImpossibleCommandHaveTheirExitCodes) {
         {"syntax", "wait\njump 3\n", 87, "unknown command \"jump\""},
     };
     for (const Case& c : cases) {
-        Run r = run_demo(c.script, "640x480x24", true);
+        DemoRun r = run_demo(c.script, "640x480x24", true);
         EXPECT_EQ(r.exit_code, c.code) << c.name << ": " << r.errors;
         EXPECT_NE(r.errors.find(c.says), std::string::npos) << c.name << ": " << r.errors;
     }
 }
 
 TEST(DemoScript, HeadlessProgramWithoutScriptEndsWhenIdle) {
-    Run r = run_demo("", "640x480x24", true);
+    DemoRun r = run_demo("", "640x480x24", true);
     EXPECT_EQ(r.exit_code, 7) << r.errors;
     expect_in_order(r, {"create", "paint ", "destroy", "quit 7"});
 }

@@ -54,6 +54,9 @@ TEST_F(UserTest, ClientAreaFromAdjustWindowRectAsTheViewerSizesIt) {
 
 TEST_F(UserTest, EmptyScrollRangeHidesTheBarAndSendsWmSize) {
     HWND w = top("s", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 300, 200);
+    // Without CS_HREDRAW only the strip the bar leaves is repainted.
+    WORD class_style = SetClassWord(w, GCW_STYLE, CS_DBLCLKS);
+    drain();
     RECT with_bar;
     GetClientRect(w, &with_bar);
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 0);
@@ -80,6 +83,7 @@ TEST_F(UserTest, EmptyScrollRangeHidesTheBarAndSendsWmSize) {
     seen().clear();
     SetScrollRange(w, SB_VERT, 0, 50, TRUE);  // still shown: no WM_SIZE
     EXPECT_TRUE(seen_of(WM_SIZE, w).empty());
+    SetClassWord(w, GCW_STYLE, class_style);
 }
 
 TEST_F(UserTest, MaximiseFillsTheScreenAndRestoreReturns) {

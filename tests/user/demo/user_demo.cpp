@@ -252,7 +252,7 @@ LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
             g.stop_loop = true;
             log_line("button %d", (int)HIWORD(lparam));
             return 1;
-        case 999: MessageBox(hwnd, "Zivo USER demo", "About", MB_OK); return 1;
+        case 999: log_line("answer %d", MessageBox(hwnd, "Zivo USER demo", "About", MB_OK)); return 1;
         default: return 0;
     }
 }
