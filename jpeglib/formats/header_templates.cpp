@@ -66,7 +66,7 @@ constexpr uint8_t k6_chroma_ac[16 + 162] = {
     0xe7, 0xe8, 0xe9, 0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
 
 // The 38-character product notice that starts both comment texts.
-#define ZJ_NOTICE "Zivo JPEG compact format, Zivo Imaging"
+#define ZJ_NOTICE "Written by ZIVOJPEG, Zivo JPEG library"
 static_assert(sizeof ZJ_NOTICE - 1 == 38);
 
 // ---- Template assembly ------------------------------------------------------------------------

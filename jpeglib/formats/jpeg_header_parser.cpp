@@ -36,7 +36,6 @@ constexpr const char msg_subsampling[] = "  abort - Subsampling not supported in
 constexpr const char msg_unsupported[] = "  abort - unsupported file format in file: ";
 constexpr const char msg_header[] = "  abort - header invalid in file: ";
 constexpr const char msg_invalid_jpeg[] = "  abort - invalid JPEG/JFIF file: ";
-constexpr const char msg_no_writer[] = "  abort - compact JPEG files not supported in file: ";
 
 // ---- Marker table (B.1.1.3) -------------------------------------------------------------------
 
@@ -489,10 +488,9 @@ bool rebuild_compact_head(source_reader& r, file_info* info) {
     _splitpath(r.path, drive, dir, name, ext);
     _makepath(tables_name, drive, dir, "ZIVOJPEG", ".DAT");
     r.ctl->dst_type = DestFile;
-    if constexpr (header_writer_built) {
-        HFILE tables = write_jpeg_header(tables_name, info, r.ctl);
-        if (tables != HFILE_ERROR && tables > 0) _lclose(tables);
-    }
+    // A directory that cannot take the file leaves the parse to go on with the completed head.
+    HFILE tables = write_jpeg_header(tables_name, info, r.ctl);
+    if (tables != HFILE_ERROR && tables > 0) _lclose(tables);
     const uint8_t* head = info->components == 1 ? grey_header_template : colour_header_template;
     uint32_t head_size = info->components == 1 ? grey_template_size : colour_template_size;
     uint32_t prefix_size = header_prefix_size + head_size;
@@ -662,7 +660,6 @@ HFILE parse_jpeg_header(const char* path, file_info* info, jpeg_control* ctl, in
 
     // 7. Compact file test.
     if (ends_with_eoi && r.valid >= 16 && read_compact_header(r.buf, info)) {
-        if (!header_writer_built) return fail(r, msg_no_writer, JPEG_UNSUPPORTED);
         s.compact = true;
         s.frame_found = true;
         s.restart_markers = info->restart_interval != 0;

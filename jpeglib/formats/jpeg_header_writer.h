@@ -6,10 +6,6 @@
 
 namespace zj {
 
-// False until the writer is built: the parser then refuses compact files with a message of its
-// own instead of parsing a header that was never completed.
-inline constexpr bool header_writer_built = false;
-
 // Fills the templates and the prefix for the image described by `info` (width, height,
 // components, sampling, restart_interval) and the control block's y_quality and c_quality, then
 // writes the tables-only file named `path`. Sets info->data_offset to the bytes written and

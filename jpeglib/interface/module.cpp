@@ -29,6 +29,8 @@ const ZIVO_EXPORT exports[] = {
     {"JDLL_CALCEXPANDBUFFERS", 6, proc(&jdll_CalcExpandBuffers)},
     {"JDLL_QZFILEQUERY", 7, proc(&jdll_QZFileQuery)},
     {"JDLL_WRITEDIBTOFILE", 13, proc(&JDLL_WRITEDIBTOFILE)},
+    {"JDLL_GETZIVODEFPAL", 18, proc(&jdll_GetZivoDefPal)},
+    {"JDLL_GETDEFPALINDEX", 19, proc(&jdll_GetDefPalIndex)},
     {"JDLL_GETLASTMESSAGE", 24, proc(&jdll_GetLastMessage)},
 };
 

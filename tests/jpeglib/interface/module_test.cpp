@@ -19,6 +19,8 @@ TEST(Module, ExportsByNameAndOrdinal) {
         {"jdll_CalcExpandBuffers", 6, reinterpret_cast<FARPROC>(&jdll_CalcExpandBuffers)},
         {"jdll_QZFileQuery", 7, reinterpret_cast<FARPROC>(&jdll_QZFileQuery)},
         {"JDLL_WRITEDIBTOFILE", 13, reinterpret_cast<FARPROC>(&JDLL_WRITEDIBTOFILE)},
+        {"jdll_GetZivoDefPal", 18, reinterpret_cast<FARPROC>(&jdll_GetZivoDefPal)},
+        {"jdll_GetDefPalIndex", 19, reinterpret_cast<FARPROC>(&jdll_GetDefPalIndex)},
         {"jdll_GetLastMessage", 24, reinterpret_cast<FARPROC>(&jdll_GetLastMessage)},
         {"LIBMAIN", 1, reinterpret_cast<FARPROC>(&LIBMAIN)},
         {"wep", 2, reinterpret_cast<FARPROC>(&WEP)},

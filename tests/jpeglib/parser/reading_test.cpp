@@ -259,18 +259,4 @@ INSTANTIATE_TEST_SUITE_P(
         compact_case{"PixelType23", {74, 3, 23, 100, 50, 0, 0, 0}, false, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Until the header writer is built, a compact file is refused plainly rather than parsed from
-// templates that were never completed for it.
-TEST(CompactFile, IsRefusedUntilTheHeaderWriterExists) {
-    temp_dir dir;
-    bytes data = cat({compact_header({74, 3, 0x4000 | 12, 64, 32, 0, 0, 0}),
-                      bytes{0x12, 0x34, 0x56}, eoi()});
-    parse_result r = parse_file(dir, data, 0, {}, "c.jpg");
-    EXPECT_EQ(r.handle, HFILE_ERROR);
-    EXPECT_EQ(r.status, JPEG_UNSUPPORTED);
-    EXPECT_EQ(r.message,
-              "  abort - compact JPEG files not supported in file: " + dir.file("c.jpg") + "\n");
-    EXPECT_EQ(zivo_open_file_count(), 0u);
-}
-
 }  // namespace

@@ -1,0 +1,137 @@
+// The JPEG header writer: completes the grey or colour header template for one compact JPEG file
+// (quantisation tables, frame size, sampling, restart interval) and writes the tables-only file,
+// an abbreviated table specification (ISO/IEC 10918-1 B.5): SOI, COM, DQT, DHT, EOI.
+#include "formats/jpeg_header_writer.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "formats/header_templates.h"
+#include "interface/library_state.h"
+#include "platform/kernel.h"
+
+namespace zj {
+
+namespace {
+
+constexpr const char msg_output[] = "  abort - unable to open JPEG output file: ";
+
+void put16(uint8_t* at, unsigned v) {
+    at[0] = uint8_t(v >> 8);
+    at[1] = uint8_t(v & 0xFF);
+}
+
+// Step 1: create (truncating) and reopen for reading and writing.
+HFILE create_tables_file(const char* path) {
+    HFILE file = _lcreat(path, 0);
+    if (file == HFILE_ERROR) return HFILE_ERROR;
+    _lclose(file);
+    return _lopen(path, OF_READWRITE);
+}
+
+// Step 2: both comment areas hold the notice and what their tables are for.
+void fill_comment_areas() {
+    uint8_t* grey = grey_header_template + grey_template_segments[seg_com].offset + 4;
+    uint8_t* colour = colour_header_template + colour_template_segments[seg_com].offset + 4;
+    std::memset(grey, 0, comment_area_size);
+    std::memset(colour, 0, comment_area_size);
+    std::memcpy(grey, grey_comment_text, std::strlen(grey_comment_text));
+    std::memcpy(colour, colour_comment_text, std::strlen(colour_comment_text));
+}
+
+// DQT values of table `n` (B.2.4.1): after the marker, the length and each table's Pq/Tq byte.
+uint8_t* quant_values(uint8_t* tmpl, const template_segment* segments, int n) {
+    return tmpl + segments[seg_dqt].offset + 4 + 1 + n * 65;
+}
+
+void copy_quant_table(uint8_t* values, const int16_t* table) {
+    for (int k = 0; k < 64; ++k) values[k] = uint8_t(table[k] & 0xFF);
+}
+
+// SOF0 (B.2.2): Y at +5, X at +7, the first component's sampling byte at +11.
+void set_frame_size(uint8_t* tmpl, const template_segment* segments, const file_info* info) {
+    uint8_t* sof = tmpl + segments[seg_sof0].offset;
+    put16(sof + 5, uint16_t(info->height));
+    put16(sof + 7, uint16_t(info->width));
+}
+
+// DRI (B.2.4.4): one restart interval per MCU row.
+void set_restart_interval(uint8_t* tmpl, const template_segment* segments, const file_info* info,
+                          unsigned mcu_width) {
+    unsigned width = uint16_t(info->width);
+    unsigned interval = info->restart_interval ? (width + mcu_width - 1) / mcu_width : 0;
+    put16(tmpl + segments[seg_dri].offset + 4, uint16_t(interval));
+}
+
+void complete_grey_template(const file_info* info) {
+    copy_quant_table(quant_values(grey_header_template, grey_template_segments, 0), lib.luma_quant);
+    set_frame_size(grey_header_template, grey_template_segments, info);
+    set_restart_interval(grey_header_template, grey_template_segments, info, 8);
+}
+
+void complete_colour_template(const file_info* info) {
+    copy_quant_table(quant_values(colour_header_template, colour_template_segments, 0),
+                     lib.luma_quant);
+    copy_quant_table(quant_values(colour_header_template, colour_template_segments, 1),
+                     lib.chroma_quant);
+    set_frame_size(colour_header_template, colour_template_segments, info);
+    uint8_t sampling_byte;
+    unsigned mcu_width;
+    switch (info->sampling) {
+        case SAMPLING_HR:
+            sampling_byte = 0x11, mcu_width = 8;
+            break;
+        case SAMPLING_LR1:
+            sampling_byte = 0x41, mcu_width = 32;
+            break;
+        case SAMPLING_LR2:
+            sampling_byte = 0x22, mcu_width = 16;
+            break;
+        default:
+            sampling_byte = 0x21, mcu_width = 16;
+            break;
+    }
+    colour_header_template[colour_template_segments[seg_sof0].offset + 11] = sampling_byte;
+    set_restart_interval(colour_header_template, colour_template_segments, info, mcu_width);
+}
+
+// Step 6: SOI, the template's COM, DQT and DHT segments, EOI; returns the bytes written.
+uint32_t write_tables_only(HFILE file, const uint8_t* tmpl, const template_segment* segments) {
+    static const uint8_t soi[2] = {0xFF, 0xD8};
+    static const uint8_t eoi[2] = {0xFF, 0xD9};
+    uint32_t written = 0;
+    auto put = [&](const void* bytes, UINT count) {
+        UINT n = _lwrite(file, bytes, count);
+        if (n != UINT(HFILE_ERROR)) written += n;
+    };
+    put(soi, 2);
+    for (int seg : {seg_com, seg_dqt, seg_dht})
+        put(tmpl + segments[seg].offset, segments[seg].length);
+    put(eoi, 2);
+    return written;
+}
+
+}  // namespace
+
+HFILE write_jpeg_header(const char* path, file_info* info, jpeg_control* ctl) {
+    HFILE file = create_tables_file(path);
+    if (file == HFILE_ERROR) {
+        message_compose(msg_output, path);
+        lib.status = JPEG_FILE_ACCESS;
+    }
+    fill_comment_areas();
+    scale_quant_tables(ctl->y_quality, ctl->c_quality);
+    bool grey = info->components == 1;
+    if (grey)
+        complete_grey_template(info);
+    else
+        complete_colour_template(info);
+    std::memcpy(header_prefix, built_in_header_prefix, header_prefix_size);
+    if (file == HFILE_ERROR) return HFILE_ERROR;
+    info->data_offset =
+        grey ? write_tables_only(file, grey_header_template, grey_template_segments)
+             : write_tables_only(file, colour_header_template, colour_template_segments);
+    return file;
+}
+
+}  // namespace zj
