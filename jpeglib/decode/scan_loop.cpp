@@ -1,0 +1,461 @@
+// The scan loop: checks the request, parses the header, sets up the destination, then decodes
+// the baseline scan (ISO/IEC 10918-1 F.2) one strip of MCU rows at a time, keeping the input
+// buffer topped up, resynchronising at restart intervals (F.2.2.5 / E.2.4), calling the abort
+// and meter procedures and delivering each strip.
+#include "decode/scan_loop.h"
+
+#include <cstring>
+
+#include "decode/zz_standin_mcu.h"
+#include "decode/strip_output.h"
+#include "decode/table_memory.h"
+#include "formats/jpeg_header_parser.h"
+#include "interface/callbacks.h"
+#include "interface/library_state.h"
+#include "interface/zz_standin_strip_size.h"
+#include "platform/kernel.h"
+
+namespace zj {
+
+namespace {
+
+constexpr uint32_t least_input = 2048;
+
+enum class output_path { grey, sixteen_bit, twenty_four_bit, raw, none };
+
+// The compressed input: the caller's buffer and where its bytes come from.
+struct input_state {
+    uint8_t* buffer = nullptr;
+    uint32_t size = 0;
+    uint32_t valid = 0;      // bytes at the start of the buffer that the source delivered
+    bool exhausted = false;  // the source has nothing more
+    uint32_t margin = 128;   // refill when fewer unread bytes than this remain
+    int16_t kind = 0;
+    HFILE file = 0;
+    jpeg_read_proc read = nullptr;
+    const uint8_t* dib_data = nullptr;  // SourceMemDib: the next byte not yet copied
+    uint32_t remainder = 0;             // SourceMemDib: bytes not yet copied
+};
+
+struct engine {
+    jpeg_control* ctl = nullptr;
+    expand_files* files = nullptr;
+    file_info info{};
+    input_state in;
+    strip_destination dest;
+    strip_layout layout;
+    mcu_geometry mcu;
+    bit_reader reader{};
+    output_path path = output_path::none;
+    uint8_t requested_format = 0;
+    char source_name[80] = {};
+    uint16_t meter_rows = 0;
+    uint16_t meter_total = 0;
+};
+
+int16_t fail(engine& e, int16_t status, const char* message) {
+    if (message) message_set(message);
+    return e.ctl->status = status;
+}
+
+int16_t fail_named(engine& e, int16_t status, const char* text, const char* name) {
+    message_compose(text, name);
+    return e.ctl->status = status;
+}
+
+// ---- The read function of a source function, counted ---------------------------------------
+// The header parser reads a source function through the caller's input buffer; counting what it
+// delivered tells where the entropy-coded data lies in that buffer afterwards.
+struct function_count {
+    jpeg_read_proc read = nullptr;
+    uint32_t total = 0;
+    uint32_t last_asked = 0;
+    uint32_t last_got = 0;
+};
+function_count counted;
+
+uint32_t counting_read(void* dest, uint32_t count, jpeg_control* ctl) {
+    uint32_t got = counted.read(dest, count, ctl);
+    if (got > count) got = count;  // a function claiming more than asked delivered only that
+    counted.total += got;
+    counted.last_asked = count;
+    counted.last_got = got;
+    return got;
+}
+
+// ---- Input -------------------------------------------------------------------------------------
+uint32_t read_source(engine& e, uint8_t* to, uint32_t count) {
+    input_state& in = e.in;
+    switch (in.kind) {
+        case SourceFile: {
+            UINT got = _lread(in.file, to, count);
+            return got == static_cast<UINT>(HFILE_ERROR) ? 0 : got;
+        }
+        case SourceFunction: {
+            uint32_t got = in.read(to, count, e.ctl);
+            return got > count ? count : got;
+        }
+        default: {
+            uint32_t got = count < in.remainder ? count : in.remainder;
+            std::memcpy(to, in.dib_data, got);
+            in.dib_data += got;
+            in.remainder -= got;
+            return got;
+        }
+    }
+}
+
+// Bytes past what the source delivered are set to 0, so that nothing stale is ever decoded;
+// the end check below stops the scan once the reader reaches them.
+void settle_tail(input_state& in, uint32_t asked, uint32_t got) {
+    if (got < asked) in.exhausted = true;
+    if (in.exhausted) std::memset(in.buffer + in.valid, 0, in.size - in.valid);
+}
+
+void start_reader(engine& e, uint32_t position) {
+    e.reader = bit_reader{};
+    e.reader.position = e.in.buffer + position;
+    e.reader.end = e.in.buffer + e.in.size;
+    e.reader.bit = 7;
+}
+
+// Moves the unread tail (with the byte before it, which tells a stuffed zero from data) to the
+// front of the buffer and fills the room behind it from the source.
+int16_t refill(engine& e) {
+    input_state& in = e.in;
+    uint32_t consumed = static_cast<uint32_t>(e.reader.position - in.buffer);
+    if (consumed + in.margin < in.size || consumed <= 1) return 0;
+    uint32_t from = consumed - 1;
+    uint32_t keep = in.valid > from ? in.valid - from : 0;
+    std::memmove(in.buffer, in.buffer + from, keep);
+    uint32_t room = in.size - keep;
+    uint32_t got = in.exhausted ? 0 : read_source(e, in.buffer + keep, room);
+    if (in.kind == SourceFunction && e.ctl->status) return e.ctl->status;
+    in.valid = keep + got;
+    settle_tail(in, room, got);
+    e.reader.position = in.buffer + 1;
+    return 0;
+}
+
+// True once the reader has gone past the last byte the source delivered.
+bool past_delivered_data(const engine& e) {
+    const uint8_t* end = e.in.buffer + e.in.valid;
+    return e.reader.position > end || (e.reader.position == end && e.reader.bit != 7);
+}
+
+int16_t check_reader(engine& e) {
+    if (e.in.exhausted && past_delivered_data(e))
+        return fail_named(e, JPEG_EARLY_END, "  abort - premature end of data in file: ",
+                          e.source_name);
+    // An MCU larger than the whole buffer cannot be correct data.
+    if (e.reader.position >= e.in.buffer + e.in.size)
+        return fail_named(e, JPEG_BAD_DATA, "  abort - invalid JPEG/JFIF file: ", e.source_name);
+    return 0;
+}
+
+// ---- Set-up ------------------------------------------------------------------------------------
+int16_t check_buffers(engine& e) {
+    jpeg_control* ctl = e.ctl;
+    const char* text = "  Memory Allocation Error  - abort\n";
+    if (!ctl->in_buf || !ctl->strip_buf || !ctl->in_buf_size || !ctl->strip_buf_size)
+        return fail(e, JPEG_SYSTEM_ERROR, text);
+    void* static_buffer = JDLL_GETSTATICHUFBUF(JPEG_STATIC_BUFFER_SIZE);
+    if (ctl->in_buf == static_buffer && ctl->in_buf_size != JPEG_STATIC_BUFFER_SIZE)
+        return fail(e, JPEG_SYSTEM_ERROR, text);
+    if (ctl->strip_buf == static_buffer) return fail(e, JPEG_SYSTEM_ERROR, text);
+    if (ctl->src_type != SourceFile && ctl->src_type != SourceFunction &&
+        ctl->src_type != SourceMemDib)
+        return fail(e, JPEG_UNSUPPORTED, "  jpeg_control.src_type is unsupported  - abort\n");
+    if (ctl->dst_type != DestFile && ctl->dst_type != DestFunction && ctl->dst_type != DestMemDib)
+        return fail(e, JPEG_UNSUPPORTED, "  jpeg_control.dst_type is invalid - abort\n");
+    return 0;
+}
+
+void name_source(engine& e) {
+    const char* name = e.ctl->src_type == SourceFile     ? static_cast<const char*>(e.ctl->src)
+                       : e.ctl->src_type == SourceFunction ? "SourceFunction"
+                                                           : "SourceMemDib";
+    std::strncpy(e.source_name, name ? name : "", 79);
+}
+
+int16_t parse_header(engine& e) {
+    jpeg_control* ctl = e.ctl;
+    ctl->image_kind = 0;
+    HFILE handle;
+    if (ctl->src_type == SourceFunction) {
+        counted = function_count{};
+        counted.read = reinterpret_cast<jpeg_read_proc>(ctl->src);
+        if (!counted.read)
+            return fail(e, JPEG_BAD_SOURCE, "  jpeg_control.src_type is unsupported  - abort\n");
+        ctl->src = reinterpret_cast<void*>(&counting_read);
+        handle = parse_jpeg_header(e.source_name, &e.info, ctl, 0);
+        ctl->src = reinterpret_cast<void*>(counted.read);
+    } else {
+        handle = parse_jpeg_header(static_cast<const char*>(ctl->src), &e.info, ctl, 0);
+    }
+    if (handle == HFILE_ERROR) return ctl->status = lib.status ? lib.status : JPEG_BAD_DATA;
+    if (ctl->src_type == SourceFile) e.files->source = e.in.file = handle;
+    return 0;
+}
+
+// Where the entropy-coded data lies once the header is parsed, and how long the source is.
+int16_t locate_data(engine& e, uint32_t* source_length) {
+    jpeg_control* ctl = e.ctl;
+    input_state& in = e.in;
+    in.buffer = static_cast<uint8_t*>(ctl->in_buf);
+    in.size = ctl->in_buf_size;
+    in.kind = ctl->src_type;
+    *source_length = 0;
+    if (ctl->src_type == SourceFile) {
+        LONG here = _llseek(in.file, 0, 1);
+        LONG length = _llseek(in.file, 0, 2);
+        _llseek(in.file, here, 0);
+        *source_length = length > 0 ? static_cast<uint32_t>(length) : 0;
+        return 0;
+    }
+    if (ctl->src_type == SourceFunction) {
+        in.read = counted.read;
+        // The parser's last fill asked for the room behind the bytes it kept; what the buffer
+        // holds is therefore the last (size - asked + got) bytes delivered.
+        uint32_t held = counted.total <= in.size ? counted.total
+                                                 : in.size - counted.last_asked + counted.last_got;
+        uint32_t first = counted.total - held;  // stream offset of the buffer's first byte
+        if (e.info.data_offset < first || e.info.data_offset > counted.total)
+            return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+        in.valid = held;
+        in.exhausted = counted.last_got < counted.last_asked;
+        return 0;
+    }
+    // SourceMemDib: the JPEG stream follows the 68-byte header and its colour table.
+    auto* header = static_cast<const BITMAPINFOHEADER*>(ctl->src);
+    uint32_t entries = header->biClrUsed;
+    if (entries == 0 && header->biBitCount == 8) entries = 256;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(header) + 68 + 4 * entries;
+    uint32_t copied = header->biSizeImage < in.size ? header->biSizeImage : in.size;
+    std::memcpy(in.buffer, data, copied);
+    in.dib_data = data + copied;
+    in.remainder = header->biSizeImage - copied;
+    in.valid = copied;
+    in.exhausted = in.remainder == 0;
+    return 0;
+}
+
+int16_t check_buffer_sizes(engine& e, uint32_t source_length) {
+    jpeg_control* ctl = e.ctl;
+    uint32_t need = source_length == 0 || source_length > least_input ? least_input
+                                                                      : source_length;
+    int16_t saved = ctl->status;
+    uint32_t strip = strip_size(ctl);
+    bool refused = ctl->status != saved;
+    ctl->status = saved;
+    if (ctl->in_buf_size < need || refused || ctl->strip_buf_size < strip)
+        return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+    return 0;
+}
+
+void describe_image(engine& e) {
+    jpeg_control* ctl = e.ctl;
+    ctl->file_type = FILE_JPEG;
+    ctl->bytes_per_pixel = static_cast<int16_t>(e.info.components);
+    ctl->width = static_cast<uint16_t>(e.info.width);
+    ctl->height = static_cast<uint16_t>(e.info.height);
+    ctl->y_quality = static_cast<int16_t>(e.info.y_quality);
+    ctl->c_quality = static_cast<int16_t>(e.info.c_quality);
+}
+
+void choose_margin(engine& e) {
+    if ((e.ctl->colour_kind & 0xFF) != COLOUR_KIND_COLOUR) {
+        e.in.margin = 128;
+        return;
+    }
+    switch (e.ctl->sampling) {
+        case SAMPLING_HR:
+            e.in.margin = 384;
+            message_set("  expanding hi-res image ");
+            break;
+        case SAMPLING_MR:
+            e.in.margin = 512;
+            message_set("  expanding medium-res image ");
+            break;
+        default:
+            e.in.margin = 768;
+            message_set("  expanding lo-res image ");
+    }
+}
+
+output_path path_for(uint8_t format) {
+    switch (format) {
+        case MONO_8:
+        case JPG_8:
+        case MONO_8_NEG: return output_path::grey;
+        case RGB_565:
+        case RGB_555: return output_path::sixteen_bit;
+        case RGB_888:
+        case JPG_24:
+        case BGR_888: return output_path::twenty_four_bit;
+        case RAW_BLOCKS: return output_path::raw;
+    }
+    return output_path::none;
+}
+
+// Chooses the decoding path for the output format; a grey output of a colour image and a
+// colour or raw output of a grey image are refused rather than decoded from the wrong blocks.
+int16_t choose_path(engine& e) {
+    e.path = path_for(e.dest.output_format);
+    if (e.path == output_path::none)
+        return fail_named(e, JPEG_BAD_DATA, "  abort - unexpected contents in file: ",
+                          e.source_name);
+    bool grey_image = e.info.components == 1;
+    if (grey_image != (e.path == output_path::grey))
+        return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
+    if (e.path != output_path::raw) {
+        uint32_t pixel = e.path == output_path::grey ? 1 : e.path == output_path::sixteen_bit ? 2 : 3;
+        // The rows laid out for the destination must be exactly the pixels this path writes.
+        if (e.layout.row_length != pixel * e.ctl->width)
+            return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
+    }
+    return 0;
+}
+
+int16_t first_input(engine& e) {
+    if (e.in.kind == SourceFile) {
+        uint32_t got = read_source(e, e.in.buffer, e.in.size);
+        e.in.valid = got;
+        settle_tail(e.in, e.in.size, got);
+        start_reader(e, 0);
+        return 0;
+    }
+    uint32_t first = e.in.kind == SourceFunction ? counted.total - e.in.valid : 0;
+    settle_tail(e.in, 0, 0);
+    start_reader(e, e.info.data_offset - first);
+    return 0;
+}
+
+int16_t set_up(engine& e) {
+    jpeg_control* ctl = e.ctl;
+    e.requested_format = static_cast<uint8_t>(ctl->pixel_format & 0xFF);
+    if (e.requested_format == RAW_BLOCKS && ctl->strip_buf_size > 65530)
+        return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
+    if (int16_t s = parse_header(e)) return s;
+    if (ctl->image_kind == STREAM_TABLES_ONLY) return -1;  // nothing to decode
+    uint32_t source_length = 0;
+    if (int16_t s = locate_data(e, &source_length)) return s;
+    if (int16_t s = check_buffer_sizes(e, source_length)) return s;
+    describe_image(e);
+    choose_margin(e);
+    if (e.requested_format == RGB_565 || e.requested_format == RGB_555) ctl->bytes_per_pixel = 2;
+    if (int16_t s = set_up_destination(ctl, &e.info, &e.dest)) return s;
+    if (ctl->dst_type == DestFile) {
+        e.files->destination = e.dest.file;
+        e.files->output_created = true;
+    }
+    e.mcu = mcu_geometry_for(ctl->sampling, e.info.components);
+    uint32_t mcus = (uint32_t{ctl->width} + e.mcu.width - 1) / e.mcu.width;
+    if (!lay_out_strips(ctl, e.dest, ctl->sampling, mcus * e.mcu.blocks * 128, &e.layout))
+        return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+    if (int16_t s = choose_path(e)) return s;
+    message_set("Expanding");
+    call_advisory();
+    lib.restart_count = 0;
+    e.meter_rows = 0;
+    e.meter_total = static_cast<uint16_t>(e.layout.height > 0xFFFF ? 0xFFFF : e.layout.height);
+    lib.dc_predictor[0] = lib.dc_predictor[1] = lib.dc_predictor[2] = 0;
+    return first_input(e);
+}
+
+// ---- The strip loop --------------------------------------------------------------------------
+int16_t decode_mcu(engine& e, uint32_t index) {
+    uint32_t x = index * e.mcu.width;
+    switch (e.path) {
+        case output_path::grey:
+            decode_grey_mcu(e.reader, e.layout.row, x, e.layout.row_length);
+            break;
+        case output_path::sixteen_bit:
+            decode_colour_mcu(e.reader, e.mcu, e.dest.output_format, e.layout.row, x * 2,
+                              e.layout.row_length);
+            break;
+        case output_path::twenty_four_bit:
+            decode_colour_mcu(e.reader, e.mcu, e.dest.output_format, e.layout.row, x * 3,
+                              e.layout.row_length);
+            break;
+        case output_path::raw:
+            decode_raw_mcu(e.reader, e.mcu,
+                           reinterpret_cast<int16_t*>(e.layout.row[0] +
+                                                      static_cast<size_t>(index) * e.mcu.blocks * 128));
+            break;
+        case output_path::none: break;
+    }
+    return check_reader(e);
+}
+
+int16_t decode_strip(engine& e) {
+    uint32_t mcus = (uint32_t{e.ctl->width} + e.mcu.width - 1) / e.mcu.width;
+    for (uint32_t m = 0; m < mcus; ++m) {
+        // Restart intervals count MCUs 1 .. interval; with none defined the count stays 1 and
+        // the restart check runs before every MCU.
+        if (++lib.restart_count > lib.restart_interval) lib.restart_count = 1;
+        if (int16_t s = refill(e)) return s;
+        if (lib.restart_count == 1) restart_check(e.reader);
+        if (int16_t s = decode_mcu(e, m)) return s;
+    }
+    return 0;
+}
+
+int16_t run_strips(engine& e) {
+    const strip_layout& layout = e.layout;
+    for (uint32_t k = 0; k < layout.strips; ++k) {
+        if (abort_requested()) return e.ctl->status = JPEG_ABORTED;
+        if (e.path != output_path::raw) clear_row_padding(layout);
+        if (int16_t s = decode_strip(e)) return s;
+        bool last = k + 1 == layout.strips;
+        if (!last) {
+            call_meter(e.meter_rows, e.meter_total);
+            uint32_t next = uint32_t{e.meter_rows} + static_cast<uint32_t>(layout.strip_height);
+            e.meter_rows = static_cast<uint16_t>(next > e.meter_total ? e.meter_total : next);
+        }
+        int rows = layout.strip_height - (last ? layout.missing_rows : 0);
+        if (int16_t s = deliver_strip(e.ctl, e.dest, layout, k, rows)) return s;
+    }
+    return 0;
+}
+
+void close_files(engine& e) {
+    if (e.files->source > 0) _lclose(e.files->source);
+    if (e.files->destination > 0) _lclose(e.files->destination);
+    e.files->source = 0;
+    e.files->destination = 0;
+}
+
+}  // namespace
+
+int16_t run_scan_engine(jpeg_control* ctl, expand_files* files) {
+    engine e;
+    e.ctl = ctl;
+    e.files = files;
+    if (!init_guard()) return fail(e, JPEG_SYSTEM_ERROR, "\t  Memory Allocation Error  - abort\n");
+    if (int16_t s = check_buffers(e)) return s;
+    if (lib.busy) return 0;  // nested: the running expansion is left as it is
+
+    lib.busy = true;
+    lib.keep_locked = false;
+    lock_tables();
+    // Every callback of the expansion may call other entries, whose guard must not unlock the
+    // tables under the running decoder.
+    lib.keep_locked = true;
+    ctl->status = 0;
+    name_source(e);
+
+    int16_t status = set_up(e);
+    if (status == -1) {  // a tables-only stream
+        close_files(e);
+        lib.busy = false;
+        ctl->content = CONTENT_TABLES_ONLY;
+        return ctl->status = 0;
+    }
+    if (status == 0) status = run_strips(e);
+    close_files(e);
+    lib.busy = false;
+    return ctl->status = status;
+}
+
+}  // namespace zj

@@ -1,0 +1,183 @@
+// zivojpeg expand: expands JPEG files into BMP, TIFF, Targa or described raw files with the
+// library, showing progress on a terminal and stopping cleanly on Ctrl-C.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "commands.h"
+#include "zivojpeg.h"
+
+namespace {
+
+volatile std::sig_atomic_t interrupted = 0;
+bool show_progress = false;
+bool progress_drawn = false;
+
+void on_interrupt(int) { interrupted = 1; }
+
+int16_t abort_on_interrupt(uint32_t) { return interrupted ? 1 : 0; }
+
+// Draws "[#####.....]  50%" on stderr; the library's final call reports (100, 100).
+int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
+    if (!show_progress || total == 0) return 0;
+    constexpr int width = 40;
+    unsigned percent = done >= total ? 100u : done * 100u / total;
+    int filled = static_cast<int>(percent * width / 100);
+    std::fprintf(stderr, "\r[%.*s%.*s] %3u%%", filled, "########################################",
+                 width - filled, "........................................", percent);
+    progress_drawn = true;
+    return 0;
+}
+
+const char* status_text(int status) {
+    static const char* const texts[] = {
+        "",
+        "Invalid Source File",
+        "Invalid Destination File",
+        "Premature End-Of-File",
+        "Invalid File Header",
+        "File Data Invalid",
+        "Buffer Overflow",
+        "File Access Error",
+        "Unsupported File Format",
+        "System Error",
+        "Expansion aborted",
+    };
+    return status >= 0 && status <= 10 ? texts[status] : "Unknown status";
+}
+
+// Buffers laid out as the library expects them: a strip of 65,531 bytes or more is given as a
+// table of 8 block pointers.
+struct expand_buffers {
+    std::vector<uint8_t> input, strip;
+    void* table[8] = {};
+};
+
+int16_t expand_one(const char* source, const char* destination) {
+    jpeg_control ctl;
+    std::memset(&ctl, 0, sizeof ctl);
+    ctl.src_type = SourceFile;
+    ctl.dst_type = DestMemDib;
+    ctl.src = const_cast<char*>(source);
+    if (jpeg_dll_query(&ctl) != 0) return ctl.status;
+    if (ctl.content != CONTENT_IMAGE) {
+        ctl.status = JPEG_UNSUPPORTED;
+        return ctl.status;
+    }
+    expand_buffers buffers;
+    buffers.input.resize(ctl.in_buf_size);
+    buffers.strip.resize(ctl.strip_buf_size);
+    ctl.in_buf = buffers.input.data();
+    ctl.strip_buf = buffers.strip.data();
+    if (ctl.strip_buf_size >= 65531) {
+        size_t block = (ctl.strip_buf_size + 7) / 8;
+        buffers.strip.resize(block * 8);
+        for (int i = 0; i < 8; ++i) buffers.table[i] = buffers.strip.data() + i * block;
+        ctl.strip_buf = buffers.table;
+    }
+    ctl.src_type = SourceFile;
+    ctl.dst_type = DestFile;
+    ctl.src = const_cast<char*>(source);
+    ctl.dst = const_cast<char*>(destination);
+    ctl.status = 0;
+    ctl.info = nullptr;
+    progress_drawn = false;
+    jpeg_dll_expand(&ctl);
+    if (progress_drawn) std::fputc('\n', stderr);
+    return ctl.status;
+}
+
+void report(const char* source, int status) {
+    std::fprintf(stderr, "zivojpeg expand: %s: %s (status %d)\n", source, status_text(status),
+                 status);
+    const char* message = jdll_GetLastMessage();
+    if (message && *message) std::fprintf(stderr, "%s%s", message,
+                                          message[std::strlen(message) - 1] == '\n' ? "" : "\n");
+}
+
+std::string output_name(const std::string& dir, const char* source, const std::string& ext) {
+    std::string base = source;
+    size_t slash = base.rfind('/');
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base = base.substr(0, dot);
+    std::string out = dir.empty() ? base : dir + (dir.back() == '/' ? "" : "/") + base;
+    return out + "." + ext;
+}
+
+int usage(FILE* out, int code) {
+    std::fputs(
+        "usage: zivojpeg expand [-q] SRC DST\n"
+        "       zivojpeg expand [-q] -d DIR -t bmp|tif|tga FILE...\n"
+        "\n"
+        "Expands JPEG files (JFIF, plain JPEG, JPEG DIB, compact) into the format that the\n"
+        "destination's extension selects: BMP, TIF, TGA or HDR. A progress bar is shown on a\n"
+        "terminal; Ctrl-C stops the expansion and removes the partial file.\n"
+        "  -q        no progress bar and no messages\n"
+        "  -d DIR    write the outputs into DIR, named after each FILE\n"
+        "  -t TYPE   the output type for -d: bmp, tif or tga\n"
+        "Exit code: 0, or the library's status code of the first failure.\n",
+        out);
+    return code;
+}
+
+}  // namespace
+
+int run_expand(int argc, char** argv) {
+    bool quiet = false;
+    std::string dir, type;
+    bool many = false;
+    std::vector<const char*> files;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
+            return usage(stdout, 0);
+        if (!std::strcmp(argv[i], "-q")) {
+            quiet = true;
+        } else if (!std::strcmp(argv[i], "-d") && i + 1 < argc) {
+            dir = argv[++i];
+            many = true;
+        } else if (!std::strcmp(argv[i], "-t") && i + 1 < argc) {
+            type = argv[++i];
+            many = true;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "zivojpeg expand: unknown option '%s'\n", argv[i]);
+            return usage(stderr, usage_error);
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    if (many ? (dir.empty() || files.empty() ||
+                (type != "bmp" && type != "tif" && type != "tga"))
+             : files.size() != 2)
+        return usage(stderr, usage_error);
+
+    show_progress = !quiet && isatty(STDERR_FILENO);
+    std::signal(SIGINT, on_interrupt);
+    jdll_RegisterMeterProc(draw_progress, 0);
+    jdll_RegisterAbortProc(abort_on_interrupt, 0);
+
+    int first_failure = 0;
+    auto run = [&](const char* source, const std::string& destination) {
+        int status = expand_one(source, destination.c_str());
+        if (status != 0) {
+            if (!quiet) report(source, status);
+            if (first_failure == 0) first_failure = status;
+        }
+    };
+    if (!many) {
+        run(files[0], files[1]);
+    } else {
+        for (const char* source : files) {
+            if (interrupted) break;  // Ctrl-C stops the whole run, not just one file
+            run(source, output_name(dir, source, type));
+        }
+    }
+    jdll_RegisterMeterProc(nullptr, 0);
+    jdll_RegisterAbortProc(nullptr, 0);
+    return first_failure;
+}
