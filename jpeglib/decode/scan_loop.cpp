@@ -244,11 +244,17 @@ int16_t check_buffer_sizes(engine& e, uint32_t source_length) {
     jpeg_control* ctl = e.ctl;
     uint32_t need = source_length == 0 || source_length > least_input ? least_input
                                                                       : source_length;
-    int16_t saved = ctl->status;
-    uint32_t strip = strip_size(ctl);
-    bool refused = ctl->status != saved;
-    ctl->status = saved;
-    if (ctl->in_buf_size < need || refused || ctl->strip_buf_size < strip)
+    if (ctl->in_buf_size < need)
+        return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+    // The strip size of the request as it stands; a memory DIB follows the image, whatever
+    // pixel format the record asks for.
+    jpeg_control probe = *ctl;
+    probe.status = 0;
+    if (ctl->dst_type == DestMemDib) probe.pixel_format = 0;
+    uint32_t strip = strip_size(&probe);
+    if (probe.status != 0)  // the format cannot be made from these pixels
+        return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
+    if (ctl->strip_buf_size < strip)
         return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
     return 0;
 }
@@ -345,6 +351,9 @@ int16_t set_up(engine& e) {
     choose_margin(e);
     if (e.requested_format == RGB_565 || e.requested_format == RGB_555) ctl->bytes_per_pixel = 2;
     if (int16_t s = set_up_destination(ctl, &e.info, &e.dest)) return s;
+    // Blocks are decoded as asked whatever the destination; only a write function takes them
+    // (delivery refuses the others).
+    if (e.requested_format == RAW_BLOCKS) e.dest.output_format = RAW_BLOCKS;
     if (ctl->dst_type == DestFile) {
         e.files->destination = e.dest.file;
         e.files->output_created = true;

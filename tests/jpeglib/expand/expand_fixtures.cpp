@@ -147,3 +147,69 @@ comparison compare(const picture& a, const picture& b) {
 }
 
 }  // namespace expand_test
+
+namespace expand_test {
+
+void request::allocate(uint32_t input_size, uint32_t strip_size) {
+    input.assign(input_size, 0);
+    ctl.in_buf = input.data();
+    ctl.in_buf_size = input_size;
+    ctl.strip_buf_size = strip_size;
+    if (strip_size >= 65531) {
+        size_t block = (strip_size + 7) / 8;
+        strip.assign(block * 8, 0);
+        table.resize(8);
+        for (int i = 0; i < 8; ++i) table[i] = strip.data() + i * block;
+        ctl.strip_buf = table.data();
+    } else {
+        strip.assign(strip_size, 0);
+        ctl.strip_buf = strip.data();
+    }
+}
+
+void prepare(request& r, const std::string& jpeg, int16_t dst_type, uint16_t pixel_format) {
+    r.source = jpeg;
+    r.ctl = jpeg_control{};
+    r.ctl.src_type = SourceFile;
+    r.ctl.dst_type = dst_type;
+    r.ctl.src = const_cast<char*>(r.source.c_str());
+    if (jpeg_dll_query(&r.ctl) != 0) throw std::runtime_error("query failed: " + jpeg);
+    r.ctl.pixel_format = pixel_format;
+    if (pixel_format == RGB_565 || pixel_format == RGB_555) r.ctl.bytes_per_pixel = 2;
+    if (jdll_CalcExpandBuffers(&r.ctl, 0) != 0) throw std::runtime_error("sizes refused");
+    r.allocate(r.ctl.in_buf_size, r.ctl.strip_buf_size);
+    r.ctl.status = 0;
+    if (dst_type == DestMemDib) {
+        int bits = r.ctl.bytes_per_pixel == 1 ? 8 : 24;
+        uint32_t row = (uint32_t(r.ctl.width) * bits + 31) / 32 * 4;
+        r.dib.assign(40 + 1024 + size_t(row) * r.ctl.height, 0);
+        auto* h = reinterpret_cast<BITMAPINFOHEADER*>(r.dib.data());
+        h->biSize = 40;
+        h->biClrUsed = 256;
+        h->biSizeImage = row * r.ctl.height;
+        r.ctl.dst = r.dib.data();
+    } else if (dst_type == DestFile) {
+        r.ctl.dst = const_cast<char*>(r.destination.c_str());
+    }
+}
+
+picture dib_pixels(const request& r) {
+    const auto* h = reinterpret_cast<const BITMAPINFOHEADER*>(r.dib.data());
+    picture p;
+    p.width = h->biWidth;
+    p.height = h->biHeight;
+    p.channels = h->biBitCount == 24 ? 3 : 1;
+    size_t stride = (size_t(p.width) * h->biBitCount + 31) / 32 * 4;
+    const uint8_t* base = r.dib.data() + 40 + 4 * h->biClrUsed;
+    p.pixels.resize(size_t(p.width) * p.height * p.channels);
+    for (int y = 0; y < p.height; ++y) {
+        const uint8_t* row = base + stride * (p.height - 1 - y);
+        for (int x = 0; x < p.width; ++x)
+            for (int c = 0; c < p.channels; ++c)
+                p.pixels[(size_t(y) * p.width + x) * p.channels + c] =
+                    p.channels == 3 ? row[3 * x + 2 - c] : row[x];
+    }
+    return p;
+}
+
+}  // namespace expand_test

@@ -41,3 +41,28 @@ struct comparison {
 comparison compare(const picture& a, const picture& b);
 
 }  // namespace expand_test
+
+#include "zivojpeg.h"
+
+namespace expand_test {
+
+// A control block with buffers of its own, set up as a caller of jpeg_dll_expand does: query
+// the source, ask for the buffer sizes, allocate them (a strip of 65,531 bytes or more as 8
+// blocks reached through a pointer table).
+struct request {
+    jpeg_control ctl{};
+    std::string source, destination;
+    std::vector<uint8_t> input, strip;
+    std::vector<uint8_t*> table;
+    std::vector<uint8_t> dib;  // DestMemDib: header, colour table and rows
+    void allocate(uint32_t input_size, uint32_t strip_size);
+};
+
+// Queries `jpeg` (a file) and prepares `r` for an expansion to `dst_type`; for DestMemDib a DIB
+// with a 256-entry colour table is made to fit. pixel_format is the caller's request.
+void prepare(request& r, const std::string& jpeg, int16_t dst_type, uint16_t pixel_format = 0);
+
+// The pixels of the DIB of a DestMemDib request, top-down.
+picture dib_pixels(const request& r);
+
+}  // namespace expand_test
