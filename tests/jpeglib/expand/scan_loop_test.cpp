@@ -395,6 +395,7 @@ TEST_F(scan_loop, raw_blocks_go_to_a_write_function_one_mcu_row_per_call) {
                     total += std::abs(luma - block[i]);
                     ++counted;
                 }
+                if (counted == 0) continue;  // a block beyond the image edge
                 EXPECT_LT(total / counted, 2.0) << "MCU row " << row << " MCU " << mcu << " Y" << b;
             }
 
