@@ -6,9 +6,14 @@
 
 #include <cstring>
 
-#include "decode/zz_standin_mcu.h"
+#include "decode/bit_reader.h"
+#include "decode/block_decoder.h"
+#include "decode/inverse_dct.h"
+#include "decode/mcu_writer.h"
+#include "decode/restart_check.h"
 #include "decode/strip_output.h"
 #include "decode/table_memory.h"
+#include "decode/upsampling.h"
 #include "formats/jpeg_header_parser.h"
 #include "interface/callbacks.h"
 #include "interface/library_state.h"
@@ -22,6 +27,21 @@ namespace {
 constexpr uint32_t least_input = 2048;
 
 enum class output_path { grey, sixteen_bit, twenty_four_bit, raw, none };
+
+// The shape of one MCU: its width in pixels, its blocks and how many of them are luminance.
+struct mcu_shape {
+    uint32_t width = 8;
+    uint32_t blocks = 1;
+    int y_blocks = 1;
+};
+
+// A grey image is one Y block per 8-pixel MCU; a colour MCU is the sampling's Y blocks, then
+// one Cb and one Cr block (A.2.3: Cb and Cr are taken as sampled 1x1).
+mcu_shape shape_for(int sampling, int components) {
+    const mcu_layout* layout = components == 1 ? nullptr : layout_for(sampling);
+    if (!layout) return {};
+    return {uint32_t(layout->width), uint32_t(layout->blocks + 2), layout->blocks};
+}
 
 // The compressed input: the caller's buffer and where its bytes come from.
 struct input_state {
@@ -44,8 +64,9 @@ struct engine {
     input_state in;
     strip_destination dest;
     strip_layout layout;
-    mcu_geometry mcu;
+    mcu_shape mcu;
     bit_reader reader{};
+    mcu_samples samples;
     output_path path = output_path::none;
     uint8_t requested_format = 0;
     char source_name[80] = {};
@@ -105,52 +126,50 @@ uint32_t read_source(engine& e, uint8_t* to, uint32_t count) {
     }
 }
 
-// Bytes past what the source delivered are set to 0, so that nothing stale is ever decoded;
-// the end check below stops the scan once the reader reaches them.
-void settle_tail(input_state& in, uint32_t asked, uint32_t got) {
+void note_short_read(input_state& in, uint32_t asked, uint32_t got) {
     if (got < asked) in.exhausted = true;
-    if (in.exhausted) std::memset(in.buffer + in.valid, 0, in.size - in.valid);
 }
 
-void start_reader(engine& e, uint32_t position) {
-    e.reader = bit_reader{};
-    e.reader.position = e.in.buffer + position;
-    e.reader.end = e.in.buffer + e.in.size;
-    e.reader.bit = 7;
+// The reader sees only the bytes the source delivered: beyond them it reads zeros, and the end
+// check below stops the scan once it has gone past them.
+void start_reader(engine& e, uint32_t offset, int bit_index) {
+    reader_start(e.reader, e.in.buffer, e.in.valid, offset, bit_index);
 }
 
-// Moves the unread tail (with the byte before it, which tells a stuffed zero from data) to the
-// front of the buffer and fills the room behind it from the source.
+// Moves the unread tail to the front of the buffer and fills the room behind it from the
+// source. The refill comes when fewer than the margin, or than half the buffer, remain
+// unread: an MCU larger than the margin must still find all its bytes in the buffer.
 int16_t refill(engine& e) {
     input_state& in = e.in;
-    uint32_t consumed = static_cast<uint32_t>(e.reader.position - in.buffer);
-    if (consumed + in.margin < in.size || consumed <= 1) return 0;
-    uint32_t from = consumed - 1;
-    uint32_t keep = in.valid > from ? in.valid - from : 0;
-    std::memmove(in.buffer, in.buffer + from, keep);
+    if (in.exhausted) return 0;
+    bit_position at = reader_position(e.reader);
+    uint32_t margin = in.margin > in.size / 2 ? in.margin : in.size / 2;
+    if (at.offset == 0 || at.offset + margin < in.size) return 0;
+    uint32_t consumed = static_cast<uint32_t>(at.offset);
+    uint32_t keep = in.valid > consumed ? in.valid - consumed : 0;
+    std::memmove(in.buffer, in.buffer + consumed, keep);
     uint32_t room = in.size - keep;
-    uint32_t got = in.exhausted ? 0 : read_source(e, in.buffer + keep, room);
+    uint32_t got = read_source(e, in.buffer + keep, room);
     if (in.kind == SourceFunction && e.ctl->status) return e.ctl->status;
     in.valid = keep + got;
-    settle_tail(in, room, got);
-    e.reader.position = in.buffer + 1;
+    note_short_read(in, room, got);
+    start_reader(e, 0, at.bit_index);
     return 0;
 }
 
 // True once the reader has gone past the last byte the source delivered.
 bool past_delivered_data(const engine& e) {
-    const uint8_t* end = e.in.buffer + e.in.valid;
-    return e.reader.position > end || (e.reader.position == end && e.reader.bit != 7);
+    bit_position at = reader_position(e.reader);
+    return at.offset > e.in.valid || (at.offset == e.in.valid && at.bit_index != 7);
 }
 
 int16_t check_reader(engine& e) {
-    if (e.in.exhausted && past_delivered_data(e))
+    if (!past_delivered_data(e)) return 0;
+    if (e.in.exhausted)
         return fail_named(e, JPEG_EARLY_END, "  abort - premature end of data in file: ",
                           e.source_name);
-    // An MCU larger than the whole buffer cannot be correct data.
-    if (e.reader.position >= e.in.buffer + e.in.size)
-        return fail_named(e, JPEG_BAD_DATA, "  abort - invalid JPEG/JFIF file: ", e.source_name);
-    return 0;
+    // The MCU ran past a full buffer: no correct data is that large.
+    return fail_named(e, JPEG_BAD_DATA, "  abort - invalid JPEG/JFIF file: ", e.source_name);
 }
 
 // ---- Set-up ------------------------------------------------------------------------------------
@@ -217,8 +236,10 @@ int16_t locate_data(engine& e, uint32_t* source_length) {
         in.read = counted.read;
         // The parser's last fill asked for the room behind the bytes it kept; what the buffer
         // holds is therefore the last (size - asked + got) bytes delivered.
-        uint32_t held = counted.total <= in.size ? counted.total
-                                                 : in.size - counted.last_asked + counted.last_got;
+        uint32_t parser_size = in.size > 65535 ? 65535 : in.size;  // the parser's 16-bit counts
+        uint32_t held = counted.total <= parser_size
+                            ? counted.total
+                            : parser_size - counted.last_asked + counted.last_got;
         uint32_t first = counted.total - held;  // stream offset of the buffer's first byte
         if (e.info.data_offset < first || e.info.data_offset > counted.total)
             return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
@@ -327,13 +348,12 @@ int16_t first_input(engine& e) {
     if (e.in.kind == SourceFile) {
         uint32_t got = read_source(e, e.in.buffer, e.in.size);
         e.in.valid = got;
-        settle_tail(e.in, e.in.size, got);
-        start_reader(e, 0);
+        note_short_read(e.in, e.in.size, got);
+        start_reader(e, 0, 7);
         return 0;
     }
     uint32_t first = e.in.kind == SourceFunction ? counted.total - e.in.valid : 0;
-    settle_tail(e.in, 0, 0);
-    start_reader(e, e.info.data_offset - first);
+    start_reader(e, e.info.data_offset - first, 7);
     return 0;
 }
 
@@ -358,7 +378,7 @@ int16_t set_up(engine& e) {
         e.files->destination = e.dest.file;
         e.files->output_created = true;
     }
-    e.mcu = mcu_geometry_for(ctl->sampling, e.info.components);
+    e.mcu = shape_for(ctl->sampling, e.info.components);
     uint32_t mcus = (uint32_t{ctl->width} + e.mcu.width - 1) / e.mcu.width;
     if (!lay_out_strips(ctl, e.dest, ctl->sampling, mcus * e.mcu.blocks * 128, &e.layout))
         return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
@@ -373,25 +393,39 @@ int16_t set_up(engine& e) {
 }
 
 // ---- The strip loop --------------------------------------------------------------------------
+// ---- One MCU (F.2.2: each block decoded, A.3.3: dequantised and transformed) -----------------
+void decode_samples(engine& e, int component, int16_t out[64]) {
+    int16_t coefficients[64];
+    int table_class = component == 0 ? 0 : 1;
+    lib.dc_predictor[component] =
+        decode_block(e.reader, lib.dc_predictor[component], table_class, coefficients);
+    inverse_dct(out, component == 0 ? lib.luma_quant : lib.chroma_quant, coefficients);
+}
+
 int16_t decode_mcu(engine& e, uint32_t index) {
     uint32_t x = index * e.mcu.width;
+    strip_rows rows{e.layout.row, e.ctl->width};
     switch (e.path) {
         case output_path::grey:
-            decode_grey_mcu(e.reader, e.layout.row, x, e.layout.row_length);
+            decode_samples(e, 0, e.samples.y[0]);
+            write_grey_block(e.samples.y[0], rows, x);
             break;
         case output_path::sixteen_bit:
-            decode_colour_mcu(e.reader, e.mcu, e.dest.output_format, e.layout.row, x * 2,
-                              e.layout.row_length);
-            break;
         case output_path::twenty_four_bit:
-            decode_colour_mcu(e.reader, e.mcu, e.dest.output_format, e.layout.row, x * 3,
-                              e.layout.row_length);
+            for (int b = 0; b < e.mcu.y_blocks; ++b) decode_samples(e, 0, e.samples.y[b]);
+            decode_samples(e, 1, e.samples.cb);
+            decode_samples(e, 2, e.samples.cr);
+            write_colour_mcu(e.samples, e.ctl->sampling, e.dest.output_format, rows, x);
             break;
-        case output_path::raw:
-            decode_raw_mcu(e.reader, e.mcu,
-                           reinterpret_cast<int16_t*>(e.layout.row[0] +
-                                                      static_cast<size_t>(index) * e.mcu.blocks * 128));
+        case output_path::raw: {
+            // The blocks go straight into the strip buffer, 128 bytes each, in decoding order.
+            auto* block = reinterpret_cast<int16_t*>(e.layout.row[0]) +
+                          static_cast<size_t>(index) * e.mcu.blocks * 64;
+            for (int b = 0; b < e.mcu.y_blocks; ++b, block += 64) decode_samples(e, 0, block);
+            decode_samples(e, 1, block);
+            decode_samples(e, 2, block + 64);
             break;
+        }
         case output_path::none: break;
     }
     return check_reader(e);
@@ -402,9 +436,9 @@ int16_t decode_strip(engine& e) {
     for (uint32_t m = 0; m < mcus; ++m) {
         // Restart intervals count MCUs 1 .. interval; with none defined the count stays 1 and
         // the restart check runs before every MCU.
-        if (++lib.restart_count > lib.restart_interval) lib.restart_count = 1;
+        bool due = advance_restart_count(lib.restart_count, lib.restart_interval);
         if (int16_t s = refill(e)) return s;
-        if (lib.restart_count == 1) restart_check(e.reader);
+        if (due) restart_check(e.reader, lib.dc_predictor);
         if (int16_t s = decode_mcu(e, m)) return s;
     }
     return 0;
