@@ -1,0 +1,115 @@
+#!/usr/bin/python3
+"""The zivojpeg expand command: formats chosen by extension read back alike by Pillow, grey
+images giving grey files, many files with -d/-t, exit codes and messages, -q, and Ctrl-C
+stopping an expansion and removing its partial file."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+from PIL import Image
+
+TOOL = os.path.join(sys.argv[1], "zivojpeg")
+WORK = tempfile.mkdtemp(prefix="zivo_expand_command_")
+
+
+def picture(name, width, height, grey=False, options=()):
+    """A test picture compressed with cjpeg."""
+    mode = "L" if grey else "RGB"
+    image = Image.new(mode, (width, height))
+    pixels = image.load()
+    for y in range(height):
+        for x in range(width):
+            if grey:
+                pixels[x, y] = (x * 5 + y * 3) % 256
+            else:
+                pixels[x, y] = ((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256)
+    source = os.path.join(WORK, name + (".pgm" if grey else ".ppm"))
+    image.save(source)
+    jpeg = os.path.join(WORK, name + ".jpg")
+    subprocess.run(["cjpeg", *options, "-outfile", jpeg, source], check=True)
+    return jpeg
+
+
+def expand(*args):
+    return subprocess.run([TOOL, "expand", *args], capture_output=True, text=True)
+
+
+class expand_command(unittest.TestCase):
+    def test_bmp_tif_and_tga_hold_the_same_pixels(self):
+        for grey in (False, True):
+            jpeg = picture("formats_grey" if grey else "formats_colour", 37, 21, grey,
+                           ["-grayscale"] if grey else ["-sample", "2x2"])
+            images = {}
+            for ext in ("bmp", "tif", "tga"):
+                out = os.path.join(WORK, "formats_%s.%s" % ("grey" if grey else "colour", ext))
+                result = expand(jpeg, out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                image = Image.open(out)
+                self.assertEqual(image.size, (37, 21))
+                self.assertEqual(image.mode, "L" if grey else "RGB", ext)
+                images[ext] = image.tobytes()
+            self.assertEqual(images["bmp"], images["tif"])
+            self.assertEqual(images["bmp"], images["tga"])
+
+    def test_failures_give_the_status_and_the_message(self):
+        out = os.path.join(WORK, "missing.bmp")
+        result = expand(os.path.join(WORK, "missing.jpg"), out)
+        self.assertTrue(1 <= result.returncode <= 10, result.returncode)
+        self.assertIn("(status %d)" % result.returncode, result.stderr)
+        self.assertIn("missing.jpg", result.stderr)
+        self.assertFalse(os.path.exists(out))
+
+        jpeg = picture("bad_extension", 8, 8)
+        result = expand(jpeg, os.path.join(WORK, "out.gif"))
+        self.assertEqual(result.returncode, 8)
+        self.assertIn("Unsupported File Format", result.stderr)
+        self.assertIn("  abort - conversion unsupported to file: ", result.stderr)
+
+        quiet = expand("-q", jpeg, os.path.join(WORK, "out.gif"))
+        self.assertEqual(quiet.returncode, 8)
+        self.assertEqual(quiet.stderr, "")
+
+        self.assertEqual(expand(jpeg).returncode, 64)
+        self.assertEqual(expand("-d", WORK, "-t", "png", jpeg).returncode, 64)
+
+    def test_many_files_go_on_after_a_failure(self):
+        first = picture("many_first", 160, 80)
+        second = picture("many_second", 8, 16, grey=True, options=["-grayscale"])
+        out = os.path.join(WORK, "many")
+        os.makedirs(out, exist_ok=True)
+        truncated = os.path.join(WORK, "many_truncated.jpg")
+        with open(first, "rb") as f:
+            data = f.read()
+        with open(truncated, "wb") as f:
+            f.write(data[: len(data) * 2 // 3])
+        result = expand("-d", out, "-t", "tga", first, truncated, second)
+        self.assertEqual(result.returncode, 3, result.stderr)  # the first failure's status
+        self.assertIn("Premature End-Of-File", result.stderr)
+        self.assertEqual(Image.open(os.path.join(out, "many_first.tga")).size, (160, 80))
+        self.assertEqual(Image.open(os.path.join(out, "many_second.tga")).mode, "L")
+        self.assertFalse(os.path.exists(os.path.join(out, "many_truncated.tga")))
+
+    def test_ctrl_c_stops_and_removes_the_partial_file(self):
+        source = os.path.join(WORK, "large.ppm")
+        subprocess.run(["convert", "-size", "6000x4000", "gradient:red-blue", source], check=True)
+        jpeg = os.path.join(WORK, "large.jpg")
+        subprocess.run(["cjpeg", "-outfile", jpeg, source], check=True)
+        out = os.path.join(WORK, "large.bmp")
+        process = subprocess.Popen([TOOL, "expand", jpeg, out], stderr=subprocess.PIPE, text=True)
+        deadline = time.time() + 20
+        while not os.path.exists(out) and process.poll() is None and time.time() < deadline:
+            time.sleep(0.001)
+        process.send_signal(signal.SIGINT)
+        _, err = process.communicate(timeout=60)
+        if process.returncode == 0:
+            self.skipTest("the expansion ended before the interrupt arrived")
+        self.assertEqual(process.returncode, 10, err)
+        self.assertFalse(os.path.exists(out))
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
