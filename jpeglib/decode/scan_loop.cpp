@@ -17,7 +17,7 @@
 #include "formats/jpeg_header_parser.h"
 #include "interface/callbacks.h"
 #include "interface/library_state.h"
-#include "interface/zz_standin_strip_size.h"
+#include "interface/buffer_sizes.h"
 #include "platform/kernel.h"
 
 namespace zj {
