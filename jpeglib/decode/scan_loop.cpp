@@ -17,6 +17,7 @@
 #include "formats/jpeg_header_parser.h"
 #include "interface/callbacks.h"
 #include "interface/library_state.h"
+#include "interface/static_input_buffer.h"
 #include "interface/buffer_sizes.h"
 #include "platform/kernel.h"
 
@@ -178,7 +179,7 @@ int16_t check_buffers(engine& e) {
     const char* text = "  Memory Allocation Error  - abort\n";
     if (!ctl->in_buf || !ctl->strip_buf || !ctl->in_buf_size || !ctl->strip_buf_size)
         return fail(e, JPEG_SYSTEM_ERROR, text);
-    void* static_buffer = JDLL_GETSTATICHUFBUF(JPEG_STATIC_BUFFER_SIZE);
+    const void* static_buffer = static_input_buffer;
     if (ctl->in_buf == static_buffer && ctl->in_buf_size != JPEG_STATIC_BUFFER_SIZE)
         return fail(e, JPEG_SYSTEM_ERROR, text);
     if (ctl->strip_buf == static_buffer) return fail(e, JPEG_SYSTEM_ERROR, text);
@@ -377,6 +378,7 @@ int16_t set_up(engine& e) {
     if (ctl->dst_type == DestFile) {
         e.files->destination = e.dest.file;
         e.files->output_created = true;
+        std::memcpy(e.files->output_name, e.dest.name, sizeof e.files->output_name);
     }
     e.mcu = shape_for(ctl->sampling, e.info.components);
     uint32_t mcus = (uint32_t{ctl->width} + e.mcu.width - 1) / e.mcu.width;

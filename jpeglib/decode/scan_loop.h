@@ -14,6 +14,7 @@ struct expand_files {
     HFILE source = 0;
     HFILE destination = 0;
     bool output_created = false;  // the destination file was created by this expansion
+    char output_name[80] = {};    // its name (for a described raw file, the data file's)
 };
 
 // Runs one expansion; returns the status (also left in ctl->status). A call made while an

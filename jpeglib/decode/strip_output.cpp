@@ -41,6 +41,9 @@ int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest)
         }
         return ctl->status;
     }
+    // A described raw destination writes the data file its description names: that is the
+    // file this expansion made.
+    copy_name(dest->name, buffer);
     dest->file = file;
     dest->data_offset = info->data_offset;
     dest->output_format = static_cast<uint8_t>(info->pixel_type & 0xFF);

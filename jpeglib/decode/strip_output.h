@@ -21,7 +21,7 @@ struct strip_destination {
     jpeg_write_proc write = nullptr;   // DestFunction
     uint8_t output_format = 0;         // pixel format code produced (low byte of pixel_format)
     bool bottom_up = false;            // rows stored from the bottom of the image up
-    char name[80] = {};                // the file name, "DestFunction" or "DestMemDib"
+    char name[80] = {};                // the file made, "DestFunction" or "DestMemDib"
 };
 
 struct strip_layout {

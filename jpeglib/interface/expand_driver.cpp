@@ -26,9 +26,9 @@ extern "C" int16_t jpeg_dll_expand(jpeg_control* ctl) {
     zj::unlock_tables();
     zj::call_meter(100, 100);
     if (result == 0 && ctl->content == 0) ctl->content = CONTENT_IMAGE;
-    // Only a file this expansion created is removed: a request refused before that must not
-    // delete an existing file of the same name.
+    // Only the file this expansion created is removed: a request refused before that must not
+    // delete an existing file of the same name, nor a failed raw expansion its description.
     if (result != 0 && ctl->dst_type == DestFile && files.output_created)
-        std::remove(static_cast<const char*>(ctl->dst));
+        std::remove(files.output_name);
     return result;
 }

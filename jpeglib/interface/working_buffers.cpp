@@ -2,6 +2,7 @@
 // jpeg_dll_expand supply theirs.
 #include "interface/working_buffers.h"
 
+#include "interface/static_input_buffer.h"
 #include "platform/kernel.h"
 
 namespace zj {
@@ -46,8 +47,8 @@ void allocate_input(uint16_t input_size) {
     }
     if (h) GlobalFree(h);
     // The static buffer serves only at its full size, which the expansion engine insists on.
-    work.input = JDLL_GETSTATICHUFBUF(JPEG_STATIC_BUFFER_SIZE);
-    work.input_size = work.input ? JPEG_STATIC_BUFFER_SIZE : 0;
+    work.input = static_input_buffer;
+    work.input_size = JPEG_STATIC_BUFFER_SIZE;
 }
 
 }  // namespace

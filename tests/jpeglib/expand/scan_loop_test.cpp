@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "expand_fixtures.h"
+#include "interface/static_input_buffer.h"
 #include "interface/library_state.h"
 #include "zivojpeg.h"
 
@@ -78,12 +79,12 @@ TEST_F(scan_loop, set_up_refusals) {
          "  Memory Allocation Error  - abort\n"},
         {"static_buffer_of_the_wrong_size",
          [](request& r) {
-             r.ctl.in_buf = JDLL_GETSTATICHUFBUF(JPEG_STATIC_BUFFER_SIZE);
+             r.ctl.in_buf = zj::static_input_buffer;
              r.ctl.in_buf_size = 4096;
          },
          JPEG_SYSTEM_ERROR, "  Memory Allocation Error  - abort\n"},
         {"static_buffer_as_strip",
-         [](request& r) { r.ctl.strip_buf = JDLL_GETSTATICHUFBUF(JPEG_STATIC_BUFFER_SIZE); },
+         [](request& r) { r.ctl.strip_buf = zj::static_input_buffer; },
          JPEG_SYSTEM_ERROR, "  Memory Allocation Error  - abort\n"},
         {"bad_source_kind", [](request& r) { r.ctl.src_type = 4; }, JPEG_UNSUPPORTED,
          "  jpeg_control.src_type is unsupported  - abort\n"},

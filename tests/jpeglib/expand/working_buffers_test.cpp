@@ -2,6 +2,7 @@
 // that JDLL_ALLOCRGBDIB makes.
 #include <gtest/gtest.h>
 
+#include "interface/static_input_buffer.h"
 #include "interface/working_buffers.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
@@ -100,7 +101,7 @@ TEST(working_buffers, static_input_buffer_when_the_input_block_fails) {
     zivo_fail_next_allocations(1);  // with no strip, the only allocation is the input block
     ASSERT_TRUE(zj::allocate_working_buffers(2048, 0));
     zivo_fail_next_allocations(0);
-    EXPECT_EQ(zj::work.input, JDLL_GETSTATICHUFBUF(JPEG_STATIC_BUFFER_SIZE));
+    EXPECT_EQ(zj::work.input, zj::static_input_buffer);
     EXPECT_EQ(zj::work.input_size, uint32_t(JPEG_STATIC_BUFFER_SIZE));
     EXPECT_EQ(zj::work.input_handle, 0);
     zj::free_working_buffers();
