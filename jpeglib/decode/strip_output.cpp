@@ -13,9 +13,11 @@ namespace {
 
 constexpr int16_t access_error = JPEG_FILE_ACCESS;
 
+// Copies at most 79 characters and the terminator into an 80-byte name buffer.
 void copy_name(char* to, const char* from) {
-    std::strncpy(to, from, 79);
-    to[79] = '\0';
+    size_t n = 0;
+    for (; n < 79 && from[n]; ++n) to[n] = from[n];
+    to[n] = '\0';
 }
 
 int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest) {
