@@ -15,10 +15,10 @@
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
 #include "formats/jpeg_header_parser.h"
+#include "interface/buffer_sizes.h"
 #include "interface/callbacks.h"
 #include "interface/library_state.h"
 #include "interface/static_input_buffer.h"
-#include "interface/buffer_sizes.h"
 #include "platform/kernel.h"
 
 namespace zj {
@@ -167,8 +167,8 @@ bool past_delivered_data(const engine& e) {
 int16_t check_reader(engine& e) {
     if (!past_delivered_data(e)) return 0;
     if (e.in.exhausted)
-        return fail_named(e, JPEG_EARLY_END, "  abort - premature end of data in file: ",
-                          e.source_name);
+        return fail_named(e, JPEG_EARLY_END,
+                          "  abort - premature end of data in file: ", e.source_name);
     // The MCU ran past a full buffer: no correct data is that large.
     return fail_named(e, JPEG_BAD_DATA, "  abort - invalid JPEG/JFIF file: ", e.source_name);
 }
@@ -192,7 +192,7 @@ int16_t check_buffers(engine& e) {
 }
 
 void name_source(engine& e) {
-    const char* name = e.ctl->src_type == SourceFile     ? static_cast<const char*>(e.ctl->src)
+    const char* name = e.ctl->src_type == SourceFile       ? static_cast<const char*>(e.ctl->src)
                        : e.ctl->src_type == SourceFunction ? "SourceFunction"
                                                            : "SourceMemDib";
     std::strncpy(e.source_name, name ? name : "", 79);
@@ -264,8 +264,7 @@ int16_t locate_data(engine& e, uint32_t* source_length) {
 
 int16_t check_buffer_sizes(engine& e, uint32_t source_length) {
     jpeg_control* ctl = e.ctl;
-    uint32_t need = source_length == 0 || source_length > least_input ? least_input
-                                                                      : source_length;
+    uint32_t need = source_length == 0 || source_length > least_input ? least_input : source_length;
     if (ctl->in_buf_size < need)
         return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
     // The strip size of the request as it stands; a memory DIB follows the image, whatever
@@ -315,13 +314,17 @@ output_path path_for(uint8_t format) {
     switch (format) {
         case MONO_8:
         case JPG_8:
-        case MONO_8_NEG: return output_path::grey;
+        case MONO_8_NEG:
+            return output_path::grey;
         case RGB_565:
-        case RGB_555: return output_path::sixteen_bit;
+        case RGB_555:
+            return output_path::sixteen_bit;
         case RGB_888:
         case JPG_24:
-        case BGR_888: return output_path::twenty_four_bit;
-        case RAW_BLOCKS: return output_path::raw;
+        case BGR_888:
+            return output_path::twenty_four_bit;
+        case RAW_BLOCKS:
+            return output_path::raw;
     }
     return output_path::none;
 }
@@ -331,13 +334,15 @@ output_path path_for(uint8_t format) {
 int16_t choose_path(engine& e) {
     e.path = path_for(e.dest.output_format);
     if (e.path == output_path::none)
-        return fail_named(e, JPEG_BAD_DATA, "  abort - unexpected contents in file: ",
-                          e.source_name);
+        return fail_named(e, JPEG_BAD_DATA,
+                          "  abort - unexpected contents in file: ", e.source_name);
     bool grey_image = e.info.components == 1;
     if (grey_image != (e.path == output_path::grey))
         return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
     if (e.path != output_path::raw) {
-        uint32_t pixel = e.path == output_path::grey ? 1 : e.path == output_path::sixteen_bit ? 2 : 3;
+        uint32_t pixel = e.path == output_path::grey          ? 1
+                         : e.path == output_path::sixteen_bit ? 2
+                                                              : 3;
         // The rows laid out for the destination must be exactly the pixels this path writes.
         if (e.layout.row_length != pixel * e.ctl->width)
             return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
@@ -428,7 +433,8 @@ int16_t decode_mcu(engine& e, uint32_t index) {
             decode_samples(e, 2, block + 64);
             break;
         }
-        case output_path::none: break;
+        case output_path::none:
+            break;
     }
     return check_reader(e);
 }

@@ -86,7 +86,8 @@ int16_t set_up_memory_dib(jpeg_control* ctl, strip_destination* dest) {
 // Seeks to a 32-bit unsigned offset; offsets beyond the signed range go in relative steps.
 bool seek_to(HFILE file, uint32_t offset) {
     constexpr uint32_t step = 0x7FFFFFFF;
-    if (offset <= step) return _llseek(file, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset);
+    if (offset <= step)
+        return _llseek(file, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset);
     if (_llseek(file, static_cast<LONG>(step), 0) != static_cast<LONG>(step)) return false;
     _llseek(file, static_cast<LONG>(offset - step), 1);
     return true;
@@ -129,8 +130,8 @@ int16_t deliver_to_file(jpeg_control* ctl, const strip_destination& dest,
     return 0;
 }
 
-void deliver_to_memory_dib(const strip_destination& dest, const strip_layout& layout,
-                           uint32_t k, int rows) {
+void deliver_to_memory_dib(const strip_destination& dest, const strip_layout& layout, uint32_t k,
+                           int rows) {
     uint32_t stride = layout.padded_length;
     for (int i = rows - 1; i >= 0; --i) {
         uint32_t y = image_row(layout, k, i);
@@ -159,9 +160,15 @@ int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination
     dest->kind = ctl->dst_type;
     int16_t status = 0;
     switch (ctl->dst_type) {
-        case DestFile: status = set_up_file(ctl, info, dest); break;
-        case DestFunction: status = set_up_function(ctl, dest); break;
-        case DestMemDib: status = set_up_memory_dib(ctl, dest); break;
+        case DestFile:
+            status = set_up_file(ctl, info, dest);
+            break;
+        case DestFunction:
+            status = set_up_function(ctl, dest);
+            break;
+        case DestMemDib:
+            status = set_up_memory_dib(ctl, dest);
+            break;
         default:
             message_set("  jpeg_control.dst_type is invalid - abort\n");
             status = ctl->status = JPEG_UNSUPPORTED;
@@ -237,8 +244,8 @@ void clear_row_padding(const strip_layout& layout) {
         std::memset(layout.row[i] + layout.row_length, 0, layout.padding);
 }
 
-int16_t deliver_strip(jpeg_control* ctl, const strip_destination& dest,
-                      const strip_layout& layout, uint32_t k, int rows) {
+int16_t deliver_strip(jpeg_control* ctl, const strip_destination& dest, const strip_layout& layout,
+                      uint32_t k, int rows) {
     if (dest.output_format == RAW_BLOCKS) {
         // Blocks go only to a write function: one call per MCU row.
         if (dest.kind != DestFunction) return ctl->status = JPEG_UNSUPPORTED;
@@ -246,9 +253,13 @@ int16_t deliver_strip(jpeg_control* ctl, const strip_destination& dest,
         return ctl->status;
     }
     switch (dest.kind) {
-        case DestFile: return deliver_to_file(ctl, dest, layout, k, rows);
-        case DestMemDib: deliver_to_memory_dib(dest, layout, k, rows); return 0;
-        case DestFunction: return deliver_to_function(ctl, dest, layout, rows);
+        case DestFile:
+            return deliver_to_file(ctl, dest, layout, k, rows);
+        case DestMemDib:
+            deliver_to_memory_dib(dest, layout, k, rows);
+            return 0;
+        case DestFunction:
+            return deliver_to_function(ctl, dest, layout, rows);
     }
     return ctl->status = JPEG_UNSUPPORTED;
 }

@@ -14,14 +14,14 @@ namespace zj {
 constexpr uint32_t split_strip_size = 65531;
 
 struct strip_destination {
-    int16_t kind = 0;                  // DestFile, DestFunction or DestMemDib
-    HFILE file = HFILE_ERROR;          // DestFile: read-write handle, open until the scan ends
-    uint32_t data_offset = 0;          // DestFile: file offset of the first pixel row
-    uint8_t* dib_pixels = nullptr;     // DestMemDib: first byte of the pixel rows
-    jpeg_write_proc write = nullptr;   // DestFunction
-    uint8_t output_format = 0;         // pixel format code produced (low byte of pixel_format)
-    bool bottom_up = false;            // rows stored from the bottom of the image up
-    char name[80] = {};                // the file made, "DestFunction" or "DestMemDib"
+    int16_t kind = 0;                 // DestFile, DestFunction or DestMemDib
+    HFILE file = HFILE_ERROR;         // DestFile: read-write handle, open until the scan ends
+    uint32_t data_offset = 0;         // DestFile: file offset of the first pixel row
+    uint8_t* dib_pixels = nullptr;    // DestMemDib: first byte of the pixel rows
+    jpeg_write_proc write = nullptr;  // DestFunction
+    uint8_t output_format = 0;        // pixel format code produced (low byte of pixel_format)
+    bool bottom_up = false;           // rows stored from the bottom of the image up
+    char name[80] = {};               // the file made, "DestFunction" or "DestMemDib"
 };
 
 struct strip_layout {
@@ -53,7 +53,7 @@ void clear_row_padding(const strip_layout& layout);
 
 // Delivers rows 0 .. rows-1 of strip `k` (image rows k x strip height onwards); returns the
 // status that ends the expansion, 0 to go on.
-int16_t deliver_strip(jpeg_control* ctl, const strip_destination& dest,
-                      const strip_layout& layout, uint32_t k, int rows);
+int16_t deliver_strip(jpeg_control* ctl, const strip_destination& dest, const strip_layout& layout,
+                      uint32_t k, int rows);
 
 }  // namespace zj

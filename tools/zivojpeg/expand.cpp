@@ -1,13 +1,13 @@
 // zivojpeg expand: expands JPEG files into BMP, TIFF, Targa or described raw files with the
 // library, showing progress on a terminal and stopping cleanly on Ctrl-C.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "commands.h"
 #include "zivojpeg.h"
@@ -18,9 +18,13 @@ volatile std::sig_atomic_t interrupted = 0;
 bool show_progress = false;
 bool progress_drawn = false;
 
-void on_interrupt(int) { interrupted = 1; }
+void on_interrupt(int) {
+    interrupted = 1;
+}
 
-int16_t abort_on_interrupt(uint32_t) { return interrupted ? 1 : 0; }
+int16_t abort_on_interrupt(uint32_t) {
+    return interrupted ? 1 : 0;
+}
 
 // Draws "[#####.....]  50%" on stderr; the library's final call reports (100, 100).
 int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
@@ -96,8 +100,9 @@ void report(const char* source, int status) {
     std::fprintf(stderr, "zivojpeg expand: %s: %s (status %d)\n", source, status_text(status),
                  status);
     const char* message = jdll_GetLastMessage();
-    if (message && *message) std::fprintf(stderr, "%s%s", message,
-                                          message[std::strlen(message) - 1] == '\n' ? "" : "\n");
+    if (message && *message)
+        std::fprintf(stderr, "%s%s", message,
+                     message[std::strlen(message) - 1] == '\n' ? "" : "\n");
 }
 
 std::string output_name(const std::string& dir, const char* source, const std::string& ext) {
@@ -134,8 +139,7 @@ int run_expand(int argc, char** argv) {
     bool many = false;
     std::vector<const char*> files;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h"))
-            return usage(stdout, 0);
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return usage(stdout, 0);
         if (!std::strcmp(argv[i], "-q")) {
             quiet = true;
         } else if (!std::strcmp(argv[i], "-d") && i + 1 < argc) {
@@ -151,8 +155,7 @@ int run_expand(int argc, char** argv) {
             files.push_back(argv[i]);
         }
     }
-    if (many ? (dir.empty() || files.empty() ||
-                (type != "bmp" && type != "tif" && type != "tga"))
+    if (many ? (dir.empty() || files.empty() || (type != "bmp" && type != "tif" && type != "tga"))
              : files.size() != 2)
         return usage(stderr, usage_error);
 

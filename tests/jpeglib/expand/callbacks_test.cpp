@@ -29,11 +29,15 @@ int16_t record_abort(uint32_t data) {
     events.push_back("abort " + std::to_string(data));
     return ++abort_calls == abort_at_call ? 1 : 0;
 }
-void record_advisory(const char* text) { events.push_back(std::string("advisory ") + text); }
-void record_rows(void*, jpeg_control*) { events.push_back("rows"); }
+void record_advisory(const char* text) {
+    events.push_back(std::string("advisory ") + text);
+}
+void record_rows(void*, jpeg_control*) {
+    events.push_back("rows");
+}
 
 class callbacks : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         events.clear();
         abort_at_call = 0;
@@ -66,16 +70,15 @@ TEST_F(callbacks, three_strips_in_order) {
     register_all();
     EXPECT_EQ(expand_to_function(24), 0);
     const std::vector<std::string> expected = {
-        "advisory Expanding", "abort 22", "meter 0/24 11",  "rows", "abort 22",
-        "meter 8/24 11",      "rows",     "abort 22",       "rows", "meter 100/100 11"};
+        "advisory Expanding", "abort 22", "meter 0/24 11", "rows", "abort 22",
+        "meter 8/24 11",      "rows",     "abort 22",      "rows", "meter 100/100 11"};
     EXPECT_EQ(events, expected);
 }
 
 TEST_F(callbacks, a_write_function_counts_whole_8_row_groups) {
     ASSERT_EQ(jdll_RegisterMeterProc(record_meter, 0), 1);
     EXPECT_EQ(expand_to_function(10), 0);
-    const std::vector<std::string> expected = {"meter 0/16 0", "rows", "rows",
-                                               "meter 100/100 0"};
+    const std::vector<std::string> expected = {"meter 0/16 0", "rows", "rows", "meter 100/100 0"};
     EXPECT_EQ(events, expected);
 }
 

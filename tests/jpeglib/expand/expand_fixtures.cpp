@@ -35,8 +35,9 @@ picture synthetic_picture(int width, int height, int channels) {
                 noise = noise * 1103515245u + 12345u;
                 double v = 128 + 90 * std::sin(x * (0.05 + 0.03 * c) + y * 0.07) +
                            (((x / 13 + y / 11) & 1) ? 25 : -25) + int((noise >> 16) % 9) - 4;
-                p.pixels[(size_t(y) * width + x) * channels + c] =
-                    uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                p.pixels[(size_t(y) * width + x) * channels + c] = uint8_t(v < 0     ? 0
+                                                                           : v > 255 ? 255
+                                                                                     : v);
             }
     return p;
 }
@@ -102,7 +103,9 @@ picture read_bmp(const std::string& name) {
     std::vector<uint8_t> d = read_file(name);
     picture p;
     if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') return p;
-    auto u32 = [&](size_t o) { return uint32_t(d[o] | d[o + 1] << 8 | d[o + 2] << 16 | d[o + 3] << 24); };
+    auto u32 = [&](size_t o) {
+        return uint32_t(d[o] | d[o + 1] << 8 | d[o + 2] << 16 | d[o + 3] << 24);
+    };
     uint32_t offset = u32(10);
     p.width = int(u32(18));
     p.height = int(u32(22));
@@ -141,8 +144,8 @@ comparison compare(const picture& a, const picture& b) {
         if (d > c.largest) c.largest = d;
     }
     double mse = sum / double(a.pixels.size());
-    c.psnr = mse == 0 ? std::numeric_limits<double>::infinity()
-                      : 10 * std::log10(255.0 * 255.0 / mse);
+    c.psnr =
+        mse == 0 ? std::numeric_limits<double>::infinity() : 10 * std::log10(255.0 * 255.0 / mse);
     return c;
 }
 

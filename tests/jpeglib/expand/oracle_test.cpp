@@ -126,7 +126,6 @@ TEST(convenience_entries, failures_return_0_and_leave_no_file) {
     EXPECT_EQ(JDLL_EXPNFILETODIB((temp_dir() + "/missing.jpg").c_str(), 0), 0);
     std::string long_name(100, 'a');
     EXPECT_EQ(JDLL_EXPNFILETODIB(long_name.c_str(), 0), 0);
-
 }
 
 }  // namespace

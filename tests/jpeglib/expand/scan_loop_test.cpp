@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "expand_fixtures.h"
-#include "interface/static_input_buffer.h"
 #include "interface/library_state.h"
+#include "interface/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace {
@@ -31,7 +31,7 @@ int16_t record_meter(uint16_t done, uint16_t total, uint32_t) {
 }
 
 class scan_loop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { events.clear(); }
     void TearDown() override { jdll_RegisterMeterProc(nullptr, 0); }
 };
@@ -83,8 +83,7 @@ TEST_F(scan_loop, set_up_refusals) {
              r.ctl.in_buf_size = 4096;
          },
          JPEG_SYSTEM_ERROR, "  Memory Allocation Error  - abort\n"},
-        {"static_buffer_as_strip",
-         [](request& r) { r.ctl.strip_buf = zj::static_input_buffer; },
+        {"static_buffer_as_strip", [](request& r) { r.ctl.strip_buf = zj::static_input_buffer; },
          JPEG_SYSTEM_ERROR, "  Memory Allocation Error  - abort\n"},
         {"bad_source_kind", [](request& r) { r.ctl.src_type = 4; }, JPEG_UNSUPPORTED,
          "  jpeg_control.src_type is unsupported  - abort\n"},
@@ -426,7 +425,8 @@ TEST_F(scan_loop, sixteen_bit_output_packs_the_24_bit_pixels) {
             auto* b = static_cast<uint8_t*>(p);
             for (int i = 0; i < 8; ++i) {
                 const uint8_t* row = b + i * row_length;
-                for (size_t x = 0; x < 33; ++x) rows.push_back(uint16_t(row[2 * x] | row[2 * x + 1] << 8));
+                for (size_t x = 0; x < 33; ++x)
+                    rows.push_back(uint16_t(row[2 * x] | row[2 * x + 1] << 8));
             }
         });
         EXPECT_EQ(jpeg_dll_expand(&r.ctl), 0);
@@ -435,9 +435,10 @@ TEST_F(scan_loop, sixteen_bit_output_packs_the_24_bit_pixels) {
         for (int y = 0; y < 17; ++y)
             for (int x = 0; x < 33; ++x) {
                 unsigned R = rgb.at(x, y, 0), G = rgb.at(x, y, 1), B = rgb.at(x, y, 2);
-                unsigned expect = format == RGB_565
-                                      ? ((R & 0xF8) << 8) | ((G << 3) & 0x7E0) | ((B >> 3) & 0x1F)
-                                      : (((R >> 1) & 0x7C) << 8) | ((G << 2) & 0x3E0) | ((B >> 3) & 0x1F);
+                unsigned expect =
+                    format == RGB_565
+                        ? ((R & 0xF8) << 8) | ((G << 3) & 0x7E0) | ((B >> 3) & 0x1F)
+                        : (((R >> 1) & 0x7C) << 8) | ((G << 2) & 0x3E0) | ((B >> 3) & 0x1F);
                 ASSERT_EQ(rows[size_t(y) * 33 + x], expect) << x << "," << y;
             }
     }

@@ -2,13 +2,14 @@
 // (top-down and bottom-up), memory DIBs (bottom-up) and write functions (8-row groups). Each
 // strip's rows are filled with their image row number, so every delivered row says where it
 // came from.
+#include "decode/strip_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "decode/strip_output.h"
 #include "expand_fixtures.h"
 #include "platform/kernel.h"
 
@@ -16,13 +17,13 @@ namespace {
 
 struct delivery_case {
     const char* name;
-    int16_t kind;           // DestFile, DestMemDib, DestFunction
-    int16_t file_type;      // decides the row length and padding
+    int16_t kind;       // DestFile, DestMemDib, DestFunction
+    int16_t file_type;  // decides the row length and padding
     int16_t bytes_per_pixel;
     uint16_t width, height;
     int sampling;
     bool bottom_up;
-    bool split;             // strip buffer given as a table of 8 blocks
+    bool split;  // strip buffer given as a table of 8 blocks
 };
 
 const delivery_case cases[] = {
@@ -43,7 +44,9 @@ const delivery_case cases[] = {
     {"split_function_5000_wide", DestFunction, FILE_JPEG, 3, 5000, 17, SAMPLING_LR2, false, true},
 };
 
-uint8_t mark(uint32_t y) { return uint8_t(y * 7 + 1); }
+uint8_t mark(uint32_t y) {
+    return uint8_t(y * 7 + 1);
+}
 
 // What the write function received: for each call, the 8 rows it was handed.
 std::vector<std::vector<uint8_t>> calls;
@@ -71,7 +74,7 @@ TEST_P(strip_delivery, every_row_lands_in_its_place) {
     ctl.width = c.width;
     ctl.height = c.height;
 
-    uint32_t pixel_row = c.file_type == FILE_BMP_24 ? 3u * c.width
+    uint32_t pixel_row = c.file_type == FILE_BMP_24  ? 3u * c.width
                          : c.file_type == FILE_BMP_8 ? c.width
                                                      : uint32_t(c.width) * c.bytes_per_pixel;
     bool padded = c.file_type == FILE_BMP_24 || c.file_type == FILE_BMP_8;
@@ -135,7 +138,8 @@ TEST_P(strip_delivery, every_row_lands_in_its_place) {
 
     auto check_row = [&](const uint8_t* row, uint32_t y) {
         for (uint32_t b = 0; b < pixel_row; ++b)
-            if (row[b] != mark(y)) return ::testing::AssertionFailure() << "row " << y << " byte " << b;
+            if (row[b] != mark(y))
+                return ::testing::AssertionFailure() << "row " << y << " byte " << b;
         for (uint32_t b = pixel_row; b < stride; ++b)
             if (row[b] != 0) return ::testing::AssertionFailure() << "padding of row " << y;
         return ::testing::AssertionSuccess();

@@ -1,9 +1,10 @@
 // Buffer sizing for a DIB destination, the library's own working buffers, and the empty DIBs
 // that JDLL_ALLOCRGBDIB makes.
+#include "interface/working_buffers.h"
+
 #include <gtest/gtest.h>
 
 #include "interface/static_input_buffer.h"
-#include "interface/working_buffers.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
 
