@@ -211,7 +211,11 @@ int16_t parse_header(engine& e) {
         handle = parse_jpeg_header(e.source_name, &e.info, ctl, 0);
         ctl->src = reinterpret_cast<void*>(counted.read);
     } else {
+        // The parse of a compact file marks the record's destination as a file (for writing the
+        // tables-only file beside it); the expansion keeps the destination it was given.
+        int16_t dst_type = ctl->dst_type;
         handle = parse_jpeg_header(static_cast<const char*>(ctl->src), &e.info, ctl, 0);
+        ctl->dst_type = dst_type;
     }
     if (handle == HFILE_ERROR) return ctl->status = lib.status ? lib.status : JPEG_BAD_DATA;
     if (ctl->src_type == SourceFile) e.files->source = e.in.file = handle;

@@ -4,6 +4,7 @@ images giving grey files, many files with -d/-t, exit codes and messages, -q, an
 stopping an expansion and removing its partial file."""
 import os
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -54,6 +55,24 @@ class expand_command(unittest.TestCase):
                 images[ext] = image.tobytes()
             self.assertEqual(images["bmp"], images["tif"])
             self.assertEqual(images["bmp"], images["tga"])
+
+    def test_a_jpeg_dib_file_expands_like_its_stream(self):
+        jpeg = picture("dib_stream", 29, 18, options=["-sample", "2x1"])
+        with open(jpeg, "rb") as f:
+            stream = f.read()
+        info = struct.pack("<IiiHHIIiiII", 68, 29, 18, 1, 24, 0x4745504A, len(stream), 0, 0, 0, 0)
+        info += struct.pack("<7I", 44, 24, 0, 2, 8, 2, 1)
+        header = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(stream), 0, 0, 14 + len(info))
+        dib_file = os.path.join(WORK, "dib_stream_dib.bmp")
+        with open(dib_file, "wb") as f:
+            f.write(header + info + stream)
+        outputs = []
+        for source in (jpeg, dib_file):
+            out = source + ".out.tga"
+            result = expand(source, out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            outputs.append(Image.open(out).tobytes())
+        self.assertEqual(outputs[0], outputs[1])
 
     def test_failures_give_the_status_and_the_message(self):
         out = os.path.join(WORK, "missing.bmp")
