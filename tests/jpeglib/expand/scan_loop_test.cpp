@@ -125,6 +125,33 @@ TEST_F(scan_loop, set_up_refusals) {
     EXPECT_EQ(std::memcmp(&before, &r.ctl, sizeof before), 0);
 }
 
+TEST_F(scan_loop, a_tables_only_stream_expands_to_nothing) {
+    std::string jpeg = jpeg_of(16, 16, 3, "", "tables_source");
+    std::vector<uint8_t> bytes = read_file(jpeg), tables = {0xFF, 0xD8};
+    for (size_t i = 2; i + 4 <= bytes.size() && bytes[i] == 0xFF;) {
+        size_t length = size_t(bytes[i + 2]) << 8 | bytes[i + 3];
+        if (bytes[i + 1] == 0xDB || bytes[i + 1] == 0xC4)  // DQT and DHT segments only
+            tables.insert(tables.end(), bytes.begin() + long(i),
+                          bytes.begin() + long(i + 2 + length));
+        if (bytes[i + 1] == 0xDA) break;
+        i += 2 + length;
+    }
+    tables.push_back(0xFF);
+    tables.push_back(0xD9);
+    std::string name = temp_dir() + "/tables_only.jpg";
+    write_file(name, tables);
+    request r;
+    prepare(r, jpeg, DestMemDib);  // buffers and a DIB of some image
+    r.source = name;
+    r.ctl.src = const_cast<char*>(r.source.c_str());
+    std::vector<uint8_t> before = r.dib;
+    EXPECT_EQ(jpeg_dll_expand(&r.ctl), 0);
+    EXPECT_EQ(r.ctl.content, CONTENT_TABLES_ONLY);
+    EXPECT_EQ(r.ctl.image_kind, STREAM_TABLES_ONLY);
+    EXPECT_EQ(r.dib, before) << "nothing delivered";
+    EXPECT_FALSE(zj::lib.busy);
+}
+
 TEST_F(scan_loop, input_buffer_at_least_2048_bytes_or_the_whole_source) {
     // A file above 2,048 bytes needs 2,048; a smaller one only its own length.
     std::string large = jpeg_of(96, 64, 3, "-quality 95", "input_5000");
