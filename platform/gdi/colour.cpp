@@ -162,6 +162,29 @@ uint32_t device_colour(dc_record& dc, COLORREF colour) {
     return 0;
 }
 
+void image_colour_mapper::prepare() {
+    if (format == pixel_format::rgb32) return;
+    cell.assign(32768, 0);
+    cell_state.assign(32768, 0);
+    for (uint32_t c : candidates)
+        cell_state[((c >> 9) & 0x7C00) | ((c >> 6) & 0x3E0) | ((c >> 3) & 0x1F)] = 2;
+}
+
+uint8_t image_colour_mapper::slow(uint32_t rgb, uint32_t key) {
+    int n = static_cast<int>(candidates.size());
+    if (!(cell_state[key] & 1)) {
+        uint32_t centre = ((key & 0x7C00) << 9) | ((key & 0x3E0) << 6) | ((key & 0x1F) << 3) | 0x040404;
+        cell[key] = candidate_pixels[nearest_of(candidates.data(), n, centre)];
+        cell_state[key] |= 1;
+    }
+    if (!(cell_state[key] & 2)) return cell[key];
+    return exact.get(rgb, [&](uint32_t c) {
+        for (int i = 0; i < n; ++i)
+            if (candidates[i] == c) return candidate_pixels[i];
+        return candidate_pixels[nearest_of(candidates.data(), n, c)];
+    });
+}
+
 void init_image_mapper(dc_record& dc, pixel_format target, image_colour_mapper* m) {
     m->format = target;
     m->candidates.clear();
@@ -196,6 +219,7 @@ void init_image_mapper(dc_record& dc, pixel_format target, image_colour_mapper* 
             m->candidate_pixels = {0, 1};
             break;
     }
+    m->prepare();
 }
 
 }  // namespace zivo

@@ -79,12 +79,18 @@ struct dib_rows : row_source {
     }
 
     const uint8_t* row(int y, int x0, int x1) override {
+        temp.resize(static_cast<size_t>(x1 - x0) * (to == pixel_format::rgb32 ? 4 : 1));
+        convert(y, x0, x1, temp.data());
+        return temp.data();
+    }
+
+    // Converts pixels x0..x1-1 of row y into out (the destination's pixel format).
+    void convert(int y, int x0, int x1, uint8_t* out) {
         const uint8_t* in = bits + static_cast<size_t>(v.height - 1 - y - static_cast<int>(first)) * v.stride;
         int n = x1 - x0;
         int bpp = to == pixel_format::rgb32 ? 4 : 1;
-        temp.resize(static_cast<size_t>(n) * bpp);
-        uint32_t* out32 = reinterpret_cast<uint32_t*>(temp.data());
-        uint8_t* out8 = temp.data();
+        uint32_t* out32 = reinterpret_cast<uint32_t*>(out);
+        uint8_t* out8 = out;
         switch (v.bits) {
             case 24:
                 in += static_cast<size_t>(x0) * 3;
@@ -119,7 +125,6 @@ struct dib_rows : row_source {
                 }
                 break;
         }
-        return temp.data();
     }
 };
 
@@ -148,9 +153,7 @@ int set_dib_rows(HDC dc, HBITMAP bitmap, UINT first_line, UINT lines, const void
     int w = std::min(rows.width, s.width);
     int copied = 0;
     for (int y = rows.y_lo; y < rows.y_hi && y < s.height; ++y) {
-        const uint8_t* in = rows.row(y, 0, w);
-        std::memcpy(s.data.data() + static_cast<size_t>(y) * s.width * s.bpp, in,
-                    static_cast<size_t>(w) * s.bpp);
+        rows.convert(y, 0, w, s.data.data() + static_cast<size_t>(y) * s.width * s.bpp);
         ++copied;
     }
     return copied;

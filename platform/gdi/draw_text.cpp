@@ -56,29 +56,26 @@ int width_of(font_instance* f, const std::string& s) {
 }
 
 // Splits a paragraph into lines no wider than `limit` at blanks; a word wider than the limit
-// stands on a line of its own.
-void wrap(font_instance* f, const std::string& para, int limit, std::vector<std::string>* out) {
-    std::vector<std::string> words;
-    size_t i = 0;
+// stands on a line of its own. Lines are (start, length) in the paragraph.
+void wrap(font_instance* f, const std::string& para, int limit,
+          std::vector<std::pair<size_t, size_t>>* out) {
+    size_t i = 0, line_start = std::string::npos, line_end = 0;
     while (i < para.size()) {
         while (i < para.size() && para[i] == ' ') ++i;
+        if (i >= para.size()) break;
         size_t j = para.find(' ', i);
         if (j == std::string::npos) j = para.size();
-        if (j > i) words.push_back(para.substr(i, j - i));
+        if (line_start == std::string::npos) {
+            line_start = i;
+        } else if (width_of(f, para.substr(line_start, j - line_start)) > limit) {
+            out->push_back({line_start, line_end - line_start});
+            line_start = i;
+        }
+        line_end = j;
         i = j;
     }
-    std::string line;
-    for (const std::string& w : words) {
-        if (line.empty()) {
-            line = w;
-        } else if (width_of(f, line + ' ' + w) <= limit) {
-            line += ' ' + w;
-        } else {
-            out->push_back(line);
-            line = w;
-        }
-    }
-    out->push_back(line);
+    if (line_start == std::string::npos) line_start = line_end = 0;
+    out->push_back({line_start, line_end - line_start});
 }
 
 }  // namespace
@@ -122,9 +119,13 @@ extern "C" int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format)
         std::string body = stripped.text;
         if (format & DT_EXPANDTABS) body = expand_tabs(f, body, tab_chars * m.average_width);
         if ((format & DT_WORDBREAK) && !single && width_of(f, body) > limit) {
-            std::vector<std::string> parts;
+            std::vector<std::pair<size_t, size_t>> parts;
             wrap(f, body, limit, &parts);
-            for (const std::string& part : parts) lines.push_back({part, -1});
+            for (auto [start, length] : parts) {
+                int mark = stripped.underline_at - static_cast<int>(start);
+                lines.push_back({body.substr(start, length),
+                                 mark >= 0 && mark < static_cast<int>(length) ? mark : -1});
+            }
         } else {
             lines.push_back({body, stripped.underline_at});
         }

@@ -213,16 +213,23 @@ void rect_subtract(const RECT& r, const RECT& cut, std::vector<RECT>* out);
 uint32_t device_colour(dc_record& dc, COLORREF colour);
 // The pixel for an RGB colour of an image (DIB colour table, 24-bit DIB pixels): nearest colour of
 // the selected palette (8-bit screen; with the default palette, of the whole system palette).
+// Colours equal to a candidate get exactly that candidate; others the candidate nearest to the
+// centre of their cell of a 32 x 32 x 32 grid, found once per cell, so a picture of millions of
+// colours costs a table look-up per pixel.
 struct image_colour_mapper {
-    pixel_format format;
+    pixel_format format = pixel_format::rgb32;
     std::vector<uint32_t> candidates;  // rgb of the candidate colours (index formats)
     std::vector<uint8_t> candidate_pixels;
-    nearest_cache cache;
+    std::vector<uint8_t> cell;        // nearest candidate pixel per cell
+    std::vector<uint8_t> cell_state;  // bit 0: cell computed, bit 1: a candidate lies in it
+    nearest_cache exact;              // colours in cells with candidates
+    void prepare();
+    uint8_t slow(uint32_t rgb, uint32_t key);
     uint32_t map(uint32_t rgb) {
         if (format == pixel_format::rgb32) return rgb;
-        return cache.get(rgb, [this](uint32_t c) {
-            return candidate_pixels[nearest_of(candidates.data(), int(candidates.size()), c)];
-        });
+        uint32_t key = ((rgb >> 9) & 0x7C00) | ((rgb >> 6) & 0x3E0) | ((rgb >> 3) & 0x1F);
+        if (cell_state[key] == 1) return cell[key];
+        return slow(rgb, key);
     }
 };
 void init_image_mapper(dc_record& dc, pixel_format target, image_colour_mapper* mapper);

@@ -153,6 +153,16 @@ TEST(Text, DrawTextLayout) {
     }
     EXPECT_LE(ink_under.right, f_width + 1) << "only under the F";
 
+    // A wrapped line keeps its '&' mark: "File" moves to the second line with its F underlined.
+    RECT wrapped{0, 60, one.x * 2 / 3, 100};
+    DrawText(w.dc, "Expand &File", -1, &wrapped, DT_WORDBREAK);
+    RECT second_under = ink_box({0, 60 + tm.tmHeight + tm.tmAscent + 1, 200, 60 + 2 * tm.tmHeight}, RGB(255, 255, 255));
+    EXPECT_LT(second_under.left, second_under.right) << "underline on the second line";
+    EXPECT_LE(second_under.right, f_width + 1);
+    RECT first_under = ink_box({0, 60 + tm.tmAscent + 1, 200, 60 + tm.tmHeight}, RGB(255, 255, 255));
+    // Descenders of the first line ("p") may reach below the baseline, but no underline spans it.
+    EXPECT_LT(first_under.right - first_under.left, one.x / 2);
+
     // Centred in both directions, and clipped to its rectangle.
     RECT centre{100, 100, 300, 140};
     DrawText(w.dc, "Expand File", -1, &centre, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
