@@ -425,7 +425,9 @@ Step run(const ScriptCommand& cmd) {
         }
         Window* w = win(control);
         if (n == "expect-text") {
-            expect(cmd, a[1], w->text);
+            char text[1024];
+            GetWindowText(control, text, sizeof text);
+            expect(cmd, a[1], text);
             return Step::done;
         }
         if (!really_visible(w) || !really_enabled(w)) {

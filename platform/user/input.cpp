@@ -15,6 +15,10 @@ namespace {
 BYTE g_keys[256];         // bit 0x80: down
 unsigned char g_chars[256];  // character of the last key-down of each key
 POINT g_mouse{0, 0};
+// A key-down whose character was worked out here: the presenter's own character event for it,
+// when it comes late, must not type the character a second time.
+unsigned char g_derived_char = 0;
+DWORD g_derived_time = 0;
 struct LastClick {
     HWND window = 0;
     UINT message = 0;
@@ -171,8 +175,11 @@ bool key_to_message(const input_event& e, MSG* msg) {
     bool control = (e.modifiers & input_control) != 0;
     if (down) {
         unsigned char ch = 0;
-        if (!next_raw_character(&ch))
+        if (!next_raw_character(&ch)) {
             ch = key_character(vk, (e.modifiers & input_shift) != 0, control);
+            g_derived_char = ch;
+            g_derived_time = e.time;
+        }
         if (alt && ch >= 'A' && ch <= 'Z' && !(e.modifiers & input_shift)) ch = (unsigned char)(ch + 32);
         g_chars[vk] = ch;
     }
@@ -199,6 +206,9 @@ bool key_to_message(const input_event& e, MSG* msg) {
 
 bool input_to_message(const input_event& e, MSG* msg) {
     *msg = MSG{};
+    // Only a character event right after its key-down can be the presenter's late copy.
+    unsigned char derived = g_derived_char;
+    g_derived_char = 0;
     switch (e.kind) {
         case input_kind::mouse_move:
         case input_kind::button_down:
@@ -209,6 +219,7 @@ bool input_to_message(const input_event& e, MSG* msg) {
             return key_to_message(e, msg);
         case input_kind::character: {
             // A character without its key (typed text): WM_CHAR to the focus.
+            if (derived && e.ch == derived && e.time - g_derived_time < 100) return false;
             HWND target = GetFocus();
             if (!target) return false;
             msg->hwnd = target;

@@ -145,6 +145,16 @@ TEST(DemoScript, PeekMessagePumpKeepsTheButtonClickable) {
                         "loop end button"});
 }
 
+TEST(DemoScript, TypeSelectAndDoubleClickReachControls) {
+    DemoRun r = run_demo("controls.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    expect_in_order(r, {"list 1", "list 2"});
+    // An item the control does not have is an error of the script.
+    DemoRun bad = run_demo("wait\nselect 61 gamma\n", "640x480x24", true);
+    EXPECT_EQ(bad.exit_code, 87);
+    EXPECT_NE(bad.errors.find("has no item \"gamma\""), std::string::npos) << bad.errors;
+}
+
 TEST(DemoScript, PaletteChangeOfAnotherProgramReachesTheWindow) {
     DemoRun r = run_demo("palette.script", "640x480x8");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);

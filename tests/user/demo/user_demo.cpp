@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/automation.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -81,6 +82,36 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         default:
             return DefWindowProc(hwnd, message, wparam, lparam);
     }
+}
+
+// A text field: typed characters append to its text.
+LRESULT field_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_CHAR) {
+        char text[80];
+        int n = GetWindowText(hwnd, text, sizeof text - 1);
+        text[n] = (char)wparam;
+        text[n + 1] = 0;
+        SetWindowText(hwnd, text);
+        return 0;
+    }
+    if (message == WM_LBUTTONDOWN) {
+        SetFocus(hwnd);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+// A list with two items that answers the automation's select and double-click.
+LRESULT list_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == ZIVO_AM_SELECT || message == ZIVO_AM_DBLCLICK) {
+        const char* item = reinterpret_cast<const char*>(lparam);
+        if (strcmp(item, "alpha") != 0 && strcmp(item, "beta") != 0) return 0;
+        SetWindowText(hwnd, item);
+        WORD code = message == ZIVO_AM_SELECT ? 1 : 2;  // as LBN_SELCHANGE, LBN_DBLCLK
+        SendMessage(GetParent(hwnd), WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd), MAKELPARAM(hwnd, code));
+        return 1;
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
 }
 
 LRESULT cover_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -248,6 +279,11 @@ LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
             for (int i = 1; i <= 3; ++i) PostMessage(hwnd, WM_USER + i, (WPARAM)i, 0);
             log_line("posted");
             return 1;
+        case 60:
+            return 1;
+        case 61:
+            log_line("list %d", (int)HIWORD(lparam));
+            return 1;
         case kButtonId:
             g.stop_loop = true;
             log_line("button %d", (int)HIWORD(lparam));
@@ -326,6 +362,18 @@ int main() {
     cc.lpszClassName = "DemoCover";
     if (!RegisterClass(&cc)) return 1;
 
+    WNDCLASS fc{};
+    fc.lpfnWndProc = field_proc;
+    fc.hInstance = g.instance;
+    fc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    fc.lpszClassName = "DemoField";
+    if (!RegisterClass(&fc)) return 1;
+    WNDCLASS lc{};
+    lc.lpfnWndProc = list_proc;
+    lc.hInstance = g.instance;
+    lc.lpszClassName = "DemoList";
+    if (!RegisterClass(&lc)) return 1;
+
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     g.main = CreateWindow("ZivoDemo", "Demo", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
                           CW_USEDEFAULT, CW_USEDEFAULT, sw * 3 / 4, sh * 3 / 4, 0, 0, g.instance,
@@ -336,6 +384,10 @@ int main() {
     SetScrollRange(g.main, SB_HORZ, 0, 0, FALSE);
     g.button = CreateWindow("DemoButton", "Stop", WS_CHILD | WS_VISIBLE, 20, 220, 80, 28, g.main,
                             (HMENU)kButtonId, g.instance, nullptr);
+    CreateWindow("DemoField", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 120, 220, 120, 24, g.main,
+                 (HMENU)60, g.instance, nullptr);
+    CreateWindow("DemoList", "", WS_CHILD | WS_VISIBLE, 260, 220, 60, 24, g.main, (HMENU)61,
+                 g.instance, nullptr);
     ShowWindow(g.main, SW_SHOWNORMAL);
     UpdateWindow(g.main);
     show_state_in_title(nullptr);
