@@ -6,7 +6,7 @@
 # QCALIB (found by FindResource without regard to case), a number such as 5, found as
 # MAKEINTRESOURCE(5), or one of RT_CURSOR, RT_BITMAP, RT_ICON, RT_MENU, RT_DIALOG, RT_STRING and
 # RT_RCDATA, which stand for their numbers. A relative FILE is taken from the current source folder. The
-# files are build dependencies: changing one regenerates the byte arrays. <target> must link
+# files are build dependencies (a FILE made by a custom command of the same folder may be named): changing one regenerates the byte arrays. <target> must link
 # zivo_kernel, whose zivo_register_resources the generated constructor calls.
 #
 # Run as a script (cmake -P) with ZIVO_RESOURCE_MANIFEST and ZIVO_RESOURCE_OUTPUT set, this
@@ -62,7 +62,9 @@ function(zivo_add_resources target)
     if(NOT IS_ABSOLUTE ${file})
       set(file ${CMAKE_CURRENT_SOURCE_DIR}/${file})
     endif()
-    if(NOT EXISTS ${file})
+    # A file made at build time (the OUTPUT of a custom command in this folder) need not exist yet.
+    get_source_file_property(generated ${file} GENERATED)
+    if(NOT EXISTS ${file} AND NOT generated)
       message(FATAL_ERROR "zivo_add_resources(${target}): no file ${file}")
     endif()
     zivo_resource_id_expression("${type}" type_expression)

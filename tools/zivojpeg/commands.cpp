@@ -18,12 +18,15 @@ int run_version(int argc, char** argv) {
 
 }  // namespace
 
-int run_info(int argc, char** argv);    // info.cpp
-int run_expand(int argc, char** argv);  // expand.cpp
+int run_info(int argc, char** argv);       // info.cpp
+int run_expand(int argc, char** argv);     // expand.cpp
+int run_calibrate(int argc, char** argv);  // calibrate.cpp
 
 const zivojpeg_command zivojpeg_commands[] = {
     {"info", "describe image files as the viewer's file information panel does", run_info},
     {"version", "print the version of the tool and the library", run_version},
     {"expand", "expand JPEG files into BMP, TIFF or Targa files", run_expand},
+    {"calibrate", "expand the built-in calibration picture and print pixels per second",
+     run_calibrate},
     {nullptr, nullptr, nullptr},
 };
