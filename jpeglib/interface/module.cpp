@@ -41,6 +41,10 @@ const ZIVO_EXPORT exports[] = {
     {"JDLL_ALLOCRGBDIB", 17, proc(&JDLL_ALLOCRGBDIB)},
     {"JDLL_GETZIVODEFPAL", 18, proc(&jdll_GetZivoDefPal)},
     {"JDLL_GETDEFPALINDEX", 19, proc(&jdll_GetDefPalIndex)},
+    {"JDLL_CALIBEXPAND", 20, proc(&JDLL_CALIBEXPAND)},
+    {"JDLL_BUILDRANDOMDIB", 21, proc(&JDLL_BUILDRANDOMDIB)},
+    {"JDLL_GETSTATICHUFBUF", 22, proc(&JDLL_GETSTATICHUFBUF)},
+    {"JDLL_SEEKFILEPIXELS", 23, proc(&JDLL_SEEKFILEPIXELS)},
     {"JDLL_GETLASTMESSAGE", 24, proc(&jdll_GetLastMessage)},
 };
 

@@ -19,7 +19,9 @@ namespace {
 constexpr int16_t largest_random_width = 3000;
 constexpr DWORD jpeg_dib_file_header_size = 14;
 
-HINSTANCE own_module() { return lib.instance ? lib.instance : GetModuleHandle("ZIVOJPEG"); }
+HINSTANCE own_module() {
+    return lib.instance ? lib.instance : GetModuleHandle("ZIVOJPEG");
+}
 
 // Expands the calibration picture; the DIB it makes (or 0) and the milliseconds it took.
 HGLOBAL expand_calibration_picture(DWORD* elapsed) {
@@ -64,9 +66,9 @@ extern "C" uint32_t JDLL_CALIBEXPAND(void) {
     if (!dib) return 0;
     uint32_t result = 0;
     if (auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))) {
-        uint64_t pixels = uint64_t(header->biWidth < 0 ? 0 : header->biWidth) *
-                          uint64_t(header->biHeight < 0 ? -int64_t(header->biHeight)
-                                                        : header->biHeight);
+        uint64_t pixels =
+            uint64_t(header->biWidth < 0 ? 0 : header->biWidth) *
+            uint64_t(header->biHeight < 0 ? -int64_t(header->biHeight) : header->biHeight);
         // A picture expanded within one clock tick counts as one millisecond.
         uint64_t rate = pixels * 1000 / (elapsed == 0 ? 1 : elapsed);
         result = rate > UINT32_MAX ? UINT32_MAX : uint32_t(rate);
@@ -100,8 +102,7 @@ extern "C" HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bi
         GlobalFree(dib);
         return 0;
     }
-    uint8_t* pixels =
-        reinterpret_cast<uint8_t*>(header) + header->biSize + 4 * header->biClrUsed;
+    uint8_t* pixels = reinterpret_cast<uint8_t*>(header) + header->biSize + 4 * header->biClrUsed;
     if (bit_count == 8) {
         // Every byte of the image, row padding included.
         zj::fill_random(pixels, header->biSizeImage);

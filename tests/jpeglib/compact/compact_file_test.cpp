@@ -306,3 +306,47 @@ TEST(HeaderWriter, UncreatableFileStillCompletesTheTemplates) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of a DIB the library made, freed afterwards.
+Bytes dib_pixels(HGLOBAL h) {
+    Bytes out;
+    if (!h) return out;
+    auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(h));
+    const uint8_t* at =
+        reinterpret_cast<const uint8_t*>(header) + header->biSize + 4 * header->biClrUsed;
+    out.assign(at, at + header->biSizeImage);
+    GlobalUnlock(h);
+    GlobalFree(h);
+    return out;
+}
+
+// A compact file expands to the same pixels as the ordinary JPEG stream it stands for.
+TEST(CompactFileExpansion, SamePixelsAsTheEquivalentStream) {
+    struct {
+        const char* name;
+        int width, height;
+        CompactParams params;
+    } cases[] = {
+        {"grey with restarts", 70, 20, params(1, fixtures::kCompactHR, true, 2, 0)},
+        {"colour 2x1", 45, 19, params(3, fixtures::kCompactMR, false, -8, 4)},
+        {"colour 4x1 with restarts", 100, 12, params(3, fixtures::kCompactLR1, true, 10, 30)},
+        {"two components", 33, 17, params(2, fixtures::kCompactHR, true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scratch_dir dir;
+        CompactParams p = with_library_comment(c.params);
+        fixtures::CompactFile made = fixtures::make_compact(
+            fixtures::photo(c.width, c.height, p.components == 1 ? 1 : 3, 9), p);
+        std::string compact = dir.write("p.cmp", made.file);
+        std::string ordinary = dir.write("p.jpg", made.equivalent);
+        Bytes from_compact = dib_pixels(JDLL_EXPNFILETODIB(compact.c_str(), 0));
+        Bytes from_ordinary = dib_pixels(JDLL_EXPNFILETODIB(ordinary.c_str(), 0));
+        ASSERT_FALSE(from_ordinary.empty()) << jdll_GetLastMessage();
+        EXPECT_EQ(from_compact, from_ordinary);
+    }
+}
+
+}  // namespace
