@@ -1,15 +1,28 @@
-// YCbCr to RGB through the colour tables' arithmetic (ISO/IEC 10918-1 leaves colour to JFIF).
+// YCbCr to RGB through the colour tables' arithmetic (the JFIF conversion, rounded as the
+// tables round it).
 #pragma once
 
 #include <cstdint>
 
 namespace zj {
 
-// Converts 64 samples (Y, Cb, Cr centred on 0) into R, G and B (0..255). Per sample, in 16-bit
-// arithmetic: e = 2Y + 257; R = clamp((e + CrToR[Cr]) >> 1), G = clamp((e - CrToG[Cr] -
-// CbToG[Cb]) >> 1), B = clamp((e + CbToB[Cb]) >> 1). Chroma values beyond -256..255 are first
-// limited to that range, the tables' index range.
-void convert_block_to_rgb(const int16_t y[64], const int16_t cb[64], const int16_t cr[64],
-                          uint8_t r[64], uint8_t g[64], uint8_t b[64]);
+// Per sample, in 16-bit arithmetic: e = 2Y + 257; R = clamp((e + CrToR[Cr]) >> 1),
+// G = clamp((e - CrToG[Cr] - CbToG[Cb]) >> 1), B = clamp((e + CbToB[Cb]) >> 1), clamp limiting
+// to 0..255. Chroma values beyond -256..255 are first limited to that range, the tables' index
+// range.
+void convert_block_to_rgb(const int16_t* y, const int16_t* cb, const int16_t* cr, uint8_t* r,
+                          uint8_t* g, uint8_t* b);
+
+// The same in two steps, so that subsampled chroma is looked up once per chroma sample:
+// the chroma terms CrToR[Cr], CrToG[Cr] + CbToG[Cb] and CbToB[Cb] of 64 chroma samples, then
+// the conversion of 64 luminance samples with their (replicated) terms.
+struct chroma_terms {
+    int16_t r[64];
+    int16_t g[64];
+    int16_t b[64];
+};
+void compute_chroma_terms(const int16_t* cb, const int16_t* cr, chroma_terms& terms);
+void convert_with_terms(const int16_t* y, const chroma_terms& terms, uint8_t* r, uint8_t* g,
+                        uint8_t* b);
 
 }  // namespace zj

@@ -54,15 +54,21 @@ void place_block(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* 
 template <packing P>
 void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_rows& strip,
                uint32_t mcu_x) {
-    int16_t cb[64], cr[64];
+    chroma_terms terms, block_terms;
+    compute_chroma_terms(mcu.cb, mcu.cr, terms);
     uint8_t r[64], g[64], b[64];
     for (int k = 0; k < layout.blocks; ++k) {
         uint32_t x = mcu_x + uint32_t(layout.x_offset[k]);
         if (x >= strip.width) continue;  // wholly beyond the row's end
         uint32_t n = strip.width - x < 8 ? strip.width - x : 8;
-        upsample_chroma(mcu.cb, layout.sampling_code, k, cb);
-        upsample_chroma(mcu.cr, layout.sampling_code, k, cr);
-        convert_block_to_rgb(mcu.y[k], cb, cr, r, g, b);
+        const chroma_terms* t = &terms;
+        if (layout.blocks > 1) {
+            upsample_chroma(terms.r, layout.sampling_code, k, block_terms.r);
+            upsample_chroma(terms.g, layout.sampling_code, k, block_terms.g);
+            upsample_chroma(terms.b, layout.sampling_code, k, block_terms.b);
+            t = &block_terms;
+        }
+        convert_with_terms(mcu.y[k], *t, r, g, b);
         place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n);
     }
 }

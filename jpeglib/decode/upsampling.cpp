@@ -20,25 +20,33 @@ const mcu_layout* layout_for(int sampling_code) {
     return nullptr;
 }
 
+namespace {
+// Each of the 8 x 8 output samples repeats the input sample H columns by V rows over it; the
+// covered part of the input starts at (ROW0, COL0). All indices are constants, so the copies
+// become a few wide moves and shuffles.
+template <int H, int V, int ROW0, int COL0>
+inline void replicate(const int16_t* __restrict in, int16_t* __restrict out) {
+    for (int r = 0; r < 8; ++r) {
+        const int16_t* s = in + 8 * (ROW0 + r / V) + COL0;
+#pragma GCC unroll 8
+        for (int c = 0; c < 8; ++c) out[8 * r + c] = s[c / H];
+    }
+}
+}  // namespace
+
 void upsample_chroma(const int16_t in[64], int sampling_code, int k, int16_t out[64]) {
-    switch (sampling_code) {
-        case 8:
-            for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c) out[8 * r + c] = in[8 * r + 4 * k + c / 2];
-            break;
-        case 13:
-            for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c) out[8 * r + c] = in[8 * r + 2 * k + c / 4];
-            break;
-        case 19: {
-            const int16_t* quadrant = in + 32 * (k / 2) + 4 * (k % 2);
-            for (int r = 0; r < 8; ++r)
-                for (int c = 0; c < 8; ++c) out[8 * r + c] = quadrant[8 * (r / 2) + c / 2];
-            break;
-        }
-        default:
-            std::memcpy(out, in, 64 * sizeof(int16_t));
-            break;
+    switch (sampling_code * 4 + k) {
+        case 8 * 4 + 0: return replicate<2, 1, 0, 0>(in, out);
+        case 8 * 4 + 1: return replicate<2, 1, 0, 4>(in, out);
+        case 13 * 4 + 0: return replicate<4, 1, 0, 0>(in, out);
+        case 13 * 4 + 1: return replicate<4, 1, 0, 2>(in, out);
+        case 13 * 4 + 2: return replicate<4, 1, 0, 4>(in, out);
+        case 13 * 4 + 3: return replicate<4, 1, 0, 6>(in, out);
+        case 19 * 4 + 0: return replicate<2, 2, 0, 0>(in, out);
+        case 19 * 4 + 1: return replicate<2, 2, 0, 4>(in, out);
+        case 19 * 4 + 2: return replicate<2, 2, 4, 0>(in, out);
+        case 19 * 4 + 3: return replicate<2, 2, 4, 4>(in, out);
+        default: std::memcpy(out, in, 64 * sizeof(int16_t));
     }
 }
 
