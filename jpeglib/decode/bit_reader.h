@@ -34,8 +34,8 @@ void reader_start(bit_reader& r, const uint8_t* data, size_t size, size_t offset
 // Where the reader stands, for the scan loop's refill test and for the restart check.
 bit_position reader_position(const bit_reader& r);
 
-// Takes bytes into the read-ahead until it holds at least 57 bits.
-void reader_fill(bit_reader& r);
+// Takes bytes into the read-ahead until it holds at least 57 bits (defined below: inlined).
+inline void reader_fill(bit_reader& r);
 
 // ---- Hot path -----------------------------------------------------------------------------
 // The next 16 bits; the caller has made sure at least 16 are held.
@@ -66,6 +66,38 @@ inline uint16_t peek16(bit_reader& r) {
 inline uint32_t consume(bit_reader& r, int n) {
     reader_ensure32(r);
     return reader_take(r, n);
+}
+
+// Hot path: eight plain bytes at once when none of them is 0xFF; otherwise byte by byte, each
+// 0xFF making the reader pass over the byte after it whatever it holds (a stuffed zero, or the
+// second byte of a marker that the data ran into).
+inline void reader_fill(bit_reader& r) {
+    int room = (64 - r.count) >> 3;
+    if (room == 0) return;
+    if (r.next + 8 <= r.size) {
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v = (v << 8) | r.data[r.next + size_t(i)];
+        uint64_t x = ~v;  // a 0xFF byte of v is a zero byte of x
+        if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
+            r.bits |= (v >> (64 - 8 * room)) << (64 - r.count - 8 * room);
+            r.count += 8 * room;
+            r.next += size_t(room);
+            r.skipped <<= room;
+            return;
+        }
+    }
+    while (r.count <= 56) {
+        uint8_t b = r.next < r.size ? r.data[r.next] : 0;
+        ++r.next;
+        uint32_t skip = 0;
+        if (b == 0xFF) {
+            ++r.next;
+            skip = 1;
+        }
+        r.bits |= uint64_t(b) << (56 - r.count);
+        r.count += 8;
+        r.skipped = (r.skipped << 1) | skip;
+    }
 }
 
 }  // namespace zj

@@ -21,7 +21,16 @@ inline int16_t extend(uint32_t r, int s) {
 
 }  // namespace
 
-int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]) {
+int16_t decode_block(bit_reader& reader, int16_t predictor, int table_class,
+                     int16_t coefficients[64]) {
+    // The reader's state lives in registers for the block and is stored back once at its end.
+    bit_reader r = reader;
+    struct store_back {
+        bit_reader& to;
+        const bit_reader& from;
+        ~store_back() { to = from; }
+    } store{reader, r};
+
     const dc_huffman_table& dc = dc_tables[table_class & 1];
     const ac_huffman_table& ac = ac_tables[table_class & 1];
     std::memset(coefficients, 0, 64 * sizeof(int16_t));
