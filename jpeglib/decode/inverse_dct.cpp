@@ -5,17 +5,25 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoder_tables.h"
 
 namespace zj {
 
-const uint8_t natural_order[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
-};
-
 namespace {
+
+// Zigzag index of each natural position (the inverse of natural_order).
+struct inverse_order {
+    uint8_t v[64];
+    constexpr inverse_order() : v() {
+        for (int k = 0; k < 64; ++k) v[natural_order[k]] = uint8_t(k);
+    }
+};
+constexpr inverse_order inverse{};
+constexpr const uint8_t* zigzag_of_natural = inverse.v;
 
 constexpr int32_t C1 = idct_constants[0], C2 = idct_constants[1], C3 = idct_constants[2],
                   C5 = idct_constants[3], C6 = idct_constants[4], C7 = idct_constants[5];
@@ -60,12 +68,6 @@ inline void transform(const int16_t* x, int stride, int16_t* y, int out_stride) 
     y[4 * out_stride] = floored<S>(e3 - o3);
 }
 
-inline bool all_zero4(const int16_t* x) {
-    uint64_t a;
-    std::memcpy(&a, x, 8);
-    return a == 0;
-}
-
 // Column pass over the eight columns at once (the loop runs across columns, so each step works
 // on whole rows).
 template <bool HALF>
@@ -75,18 +77,26 @@ void column_pass(const int16_t* __restrict rows, int16_t* __restrict out) {
 
 }  // namespace
 
-// Hot path: the shortcuts below leave out only terms that are 0, so every block gives exactly
-// what the full two passes give.
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    // Dequantisation without branches (a zero coefficient gives 0 either way), then the
-    // zigzag placement.
-    int16_t products[64];
-    for (int k = 0; k < 64; ++k) products[k] = int16_t(coefficients[k] * quant[k]);
+// The shortcuts below leave out only terms that are 0, so every block gives exactly what the
+// full two passes give.
+void inverse_dct_portable(int16_t out[64], const int16_t quant[64],
+                          const int16_t coefficients[64]) {
+    // Dequantisation and zigzag placement, gathered row by row in natural order, without
+    // branches (a zero coefficient gives 0 either way); `used` notes each row's non-zero columns.
     int16_t block[64];
-    for (int k = 0; k < 64; ++k) block[natural_order[k]] = products[k];
+    unsigned used[8];
     unsigned row_mask = 0;  // bit r: row r holds a non-zero value
-    for (int r = 0; r < 8; ++r)
-        if (!all_zero4(block + 8 * r) || !all_zero4(block + 8 * r + 4)) row_mask |= 1u << r;
+    for (int r = 0; r < 8; ++r) {
+        unsigned u = 0;
+        for (int c = 0; c < 8; ++c) {
+            int k = zigzag_of_natural[8 * r + c];
+            int16_t v = int16_t(coefficients[k] * quant[k]);
+            block[8 * r + c] = v;
+            u |= unsigned(v != 0) << c;
+        }
+        used[r] = u;
+        row_mask |= unsigned(u != 0) << r;
+    }
 
     // Row pass: row r of the result at rows[8 r .. 8 r + 7] (the transposition of the
     // intermediate is folded into the column pass's addressing).
@@ -94,11 +104,11 @@ void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coeffic
     for (int r = 0; r < 8; ++r) {
         const int16_t* x = block + 8 * r;
         int16_t* y = rows + 8 * r;
-        if (!(row_mask & (1u << r))) {
+        if (used[r] == 0) {
             std::memset(y, 0, 16);
-        } else if (!all_zero4(x + 4)) {
+        } else if (used[r] & 0xF0) {
             transform<3>(x, 1, y, 1);
-        } else if ((x[1] | x[2] | x[3]) != 0) {
+        } else if (used[r] & 0x0E) {
             transform<3, true>(x, 1, y, 1);
         } else {
             int32_t a = x[0] * 4;  // only x0: A >> 3, rounded on the first half
@@ -122,5 +132,118 @@ void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coeffic
         column_pass<false>(rows, out);
     }
 }
+
+#if defined(__SSE2__)
+
+namespace {
+
+// Eight transforms side by side, one per 16-bit lane; every operation wraps at 16 bits as the
+// transform's arithmetic does. T_k(x) = bits 8..23 of the 32-bit product x * C_k: the high
+// half's low byte above the low half's high byte.
+inline __m128i T8(__m128i x, int16_t c) {
+    __m128i k = _mm_set1_epi16(c);
+    __m128i lo = _mm_mullo_epi16(x, k), hi = _mm_mulhi_epi16(x, k);
+    return _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
+}
+
+template <int S>
+inline __m128i rounded8(__m128i v) {
+    __m128i bit = _mm_and_si128(_mm_srli_epi16(v, S - 1), _mm_set1_epi16(1));
+    return _mm_add_epi16(_mm_srai_epi16(v, S), bit);
+}
+
+template <int S>
+inline void transform8(const __m128i x[8], __m128i y[8]) {
+    __m128i a = _mm_slli_epi16(x[0], 2), b = _mm_slli_epi16(x[4], 2);
+    __m128i t2x2 = T8(x[2], int16_t(C2)), t6x2 = T8(x[2], int16_t(C6));
+    __m128i t2x6 = T8(x[6], int16_t(C2)), t6x6 = T8(x[6], int16_t(C6));
+    __m128i apb = _mm_add_epi16(a, b), amb = _mm_sub_epi16(a, b);
+    __m128i e0 = _mm_add_epi16(apb, _mm_add_epi16(t2x2, t6x6));
+    __m128i e3 = _mm_sub_epi16(apb, _mm_add_epi16(t2x2, t6x6));
+    __m128i e1 = _mm_add_epi16(amb, _mm_sub_epi16(t6x2, t2x6));
+    __m128i e2 = _mm_sub_epi16(amb, _mm_sub_epi16(t6x2, t2x6));
+    __m128i o0 = _mm_add_epi16(_mm_add_epi16(T8(x[1], int16_t(C1)), T8(x[3], int16_t(C3))),
+                               _mm_add_epi16(T8(x[5], int16_t(C5)), T8(x[7], int16_t(C7))));
+    __m128i o1 = _mm_sub_epi16(_mm_sub_epi16(T8(x[1], int16_t(C3)), T8(x[3], int16_t(C7))),
+                               _mm_add_epi16(T8(x[5], int16_t(C1)), T8(x[7], int16_t(C5))));
+    __m128i o2 = _mm_add_epi16(_mm_sub_epi16(T8(x[1], int16_t(C5)), T8(x[3], int16_t(C1))),
+                               _mm_add_epi16(T8(x[5], int16_t(C7)), T8(x[7], int16_t(C3))));
+    __m128i o3 = _mm_add_epi16(_mm_sub_epi16(T8(x[1], int16_t(C7)), T8(x[3], int16_t(C5))),
+                               _mm_sub_epi16(T8(x[5], int16_t(C3)), T8(x[7], int16_t(C1))));
+    y[0] = rounded8<S>(_mm_add_epi16(e0, o0));
+    y[7] = _mm_srai_epi16(_mm_sub_epi16(e0, o0), S);
+    y[1] = rounded8<S>(_mm_add_epi16(e1, o1));
+    y[6] = _mm_srai_epi16(_mm_sub_epi16(e1, o1), S);
+    y[2] = rounded8<S>(_mm_add_epi16(e2, o2));
+    y[5] = _mm_srai_epi16(_mm_sub_epi16(e2, o2), S);
+    y[3] = rounded8<S>(_mm_add_epi16(e3, o3));
+    y[4] = _mm_srai_epi16(_mm_sub_epi16(e3, o3), S);
+}
+
+inline void transpose8(const __m128i r[8], __m128i t[8]) {
+    __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]), a1 = _mm_unpackhi_epi16(r[0], r[1]);
+    __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]), a3 = _mm_unpackhi_epi16(r[2], r[3]);
+    __m128i a4 = _mm_unpacklo_epi16(r[4], r[5]), a5 = _mm_unpackhi_epi16(r[4], r[5]);
+    __m128i a6 = _mm_unpacklo_epi16(r[6], r[7]), a7 = _mm_unpackhi_epi16(r[6], r[7]);
+    __m128i b0 = _mm_unpacklo_epi32(a0, a2), b1 = _mm_unpackhi_epi32(a0, a2);
+    __m128i b2 = _mm_unpacklo_epi32(a1, a3), b3 = _mm_unpackhi_epi32(a1, a3);
+    __m128i b4 = _mm_unpacklo_epi32(a4, a6), b5 = _mm_unpackhi_epi32(a4, a6);
+    __m128i b6 = _mm_unpacklo_epi32(a5, a7), b7 = _mm_unpackhi_epi32(a5, a7);
+    t[0] = _mm_unpacklo_epi64(b0, b4);
+    t[1] = _mm_unpackhi_epi64(b0, b4);
+    t[2] = _mm_unpacklo_epi64(b1, b5);
+    t[3] = _mm_unpackhi_epi64(b1, b5);
+    t[4] = _mm_unpacklo_epi64(b2, b6);
+    t[5] = _mm_unpackhi_epi64(b2, b6);
+    t[6] = _mm_unpacklo_epi64(b3, b7);
+    t[7] = _mm_unpackhi_epi64(b3, b7);
+}
+
+}  // namespace
+
+// Hot path: dequantisation of all 64 (a zero stays 0), placement, then both passes on whole
+// rows. A block with only its DC coefficient gives four values, in the pattern the passes'
+// rounding makes.
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    alignas(16) int16_t products[64];
+    __m128i ac = _mm_setzero_si128();  // any non-zero product other than the DC
+    for (int v = 0; v < 8; ++v) {
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v);
+        __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v);
+        __m128i p = _mm_mullo_epi16(c, q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(products) + v, p);
+        if (v == 0) p = _mm_and_si128(p, _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+        ac = _mm_or_si128(ac, p);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
+        int32_t a = products[0] * 4;
+        int16_t hi = rounded<3>(a), lo = floored<3>(a);
+        int16_t hh = rounded<4>(hi * 4), hl = floored<4>(hi * 4);
+        int16_t lh = rounded<4>(lo * 4), ll = floored<4>(lo * 4);
+        __m128i top = _mm_set_epi16(lh, lh, lh, lh, hh, hh, hh, hh);
+        __m128i bottom = _mm_set_epi16(ll, ll, ll, ll, hl, hl, hl, hl);
+        for (int n = 0; n < 4; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, top);
+        for (int n = 4; n < 8; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, bottom);
+        return;
+    }
+
+    alignas(16) int16_t block[64];
+    for (int n = 0; n < 64; ++n) block[n] = products[zigzag_of_natural[n]];
+    __m128i r[8], x[8], y[8];
+    for (int i = 0; i < 8; ++i) r[i] = _mm_load_si128(reinterpret_cast<__m128i*>(block) + i);
+    transpose8(r, x);      // x[j]: column j, one row transform per lane
+    transform8<3>(x, y);   // y[n]: row n of the (transposed) intermediate
+    transpose8(y, x);      // x[j]: column j of the intermediate, one column transform per lane
+    transform8<4>(x, y);   // y[n]: output row n
+    for (int n = 0; n < 8; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, y[n]);
+}
+
+#else
+
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    inverse_dct_portable(out, quant, coefficients);
+}
+
+#endif
 
 }  // namespace zj

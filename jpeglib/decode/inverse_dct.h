@@ -6,7 +6,11 @@
 namespace zj {
 
 // Natural (row-major) position of each zigzag index (ISO/IEC 10918-1 Figure A.6).
-extern const uint8_t natural_order[64];
+inline constexpr uint8_t natural_order[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+};
 
 // T_k(x) = floor(x * C_k / 256) as the multiplication tables hold it for x = -1024..1023, and
 // the same formula beyond them, kept to 16 bits like every sum of the transform.
@@ -17,5 +21,8 @@ inline int32_t idct_multiply(int32_t x, int32_t c) { return (x * c) >> 8; }
 // of 3, then columns with a shift of 4, the first output of each pair rounded and the second
 // floored.
 void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]);
+
+// The same in portable C++; `inverse_dct` is this one where no vector unit is used.
+void inverse_dct_portable(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]);
 
 }  // namespace zj

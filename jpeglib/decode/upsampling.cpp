@@ -3,6 +3,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zj {
 
 namespace {
@@ -28,8 +32,23 @@ template <int H, int V, int ROW0, int COL0>
 inline void replicate(const int16_t* __restrict in, int16_t* __restrict out) {
     for (int r = 0; r < 8; ++r) {
         const int16_t* s = in + 8 * (ROW0 + r / V) + COL0;
-#pragma GCC unroll 8
+#if defined(__SSE2__)
+        // Hot path: the 8 / H samples of the row, each widened to H lanes.
+        __m128i v;
+        if constexpr (H == 2) {
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+            v = _mm_unpacklo_epi16(v, v);
+        } else {
+            int32_t two;
+            std::memcpy(&two, s, 4);
+            v = _mm_cvtsi32_si128(two);
+            v = _mm_unpacklo_epi16(v, v);
+            v = _mm_unpacklo_epi32(v, v);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * r), v);
+#else
         for (int c = 0; c < 8; ++c) out[8 * r + c] = s[c / H];
+#endif
     }
 }
 }  // namespace

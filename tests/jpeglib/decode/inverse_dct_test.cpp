@@ -49,6 +49,9 @@ TEST_F(InverseDct, SingleCoefficientBlocks) {
         int16_t out[64], ref[64];
         inverse_dct(out, quant, coefficients);
         reference_inverse_dct(ref, quant, coefficients, table_base());
+        int16_t portable[64];
+        inverse_dct_portable(portable, quant, coefficients);
+        EXPECT_EQ(0, std::memcmp(portable, out, sizeof out));
         for (int r = 0; r < 8; ++r)
             for (int i = 0; i < 8; ++i) {
                 EXPECT_EQ(out[8 * r + i], c.rows[r / 4][i]) << r << "," << i;
@@ -61,12 +64,12 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
     std::mt19937 rng(42);
     auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
     int16_t coefficients[64], quant[64], out[64], ref[64];
-    const int blocks = 1200000;
+    const int blocks = 1400000;
     for (int b = 0; b < blocks; ++b) {
-        int kind = b % 6;
+        int kind = b % 7;
         // Quantisation: ordinary tables, unit tables, or any 16-bit values.
         for (int k = 0; k < 64; ++k)
-            quant[k] = int16_t(kind == 5 ? pick(-32768, 32767) : kind == 4 ? 1 : pick(1, 255));
+            quant[k] = int16_t(kind >= 5 ? pick(-32768, 32767) : kind == 4 ? 1 : pick(1, 255));
         std::memset(coefficients, 0, sizeof coefficients);
         switch (kind) {
             case 0:  // sparse, as in photographs
@@ -85,13 +88,18 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
             case 3:  // row-pass values just beyond the tables
                 for (int i = 0; i < 8; ++i) coefficients[pick(0, 63)] = int16_t(pick(-400, 400));
                 break;
-            default:
+            case 5:
                 for (auto& c : coefficients) c = int16_t(pick(-32768, 32767));
+                break;
+            default:  // DC only, any value
+                coefficients[0] = int16_t(pick(-32768, 32767));
                 break;
         }
         inverse_dct(out, quant, coefficients);
         reference_inverse_dct(ref, quant, coefficients, table_base());
         ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "block " << b << " kind " << kind;
+        inverse_dct_portable(out, quant, coefficients);
+        ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "portable, block " << b;
     }
 }
 
