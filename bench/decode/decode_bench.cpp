@@ -75,7 +75,10 @@ struct zivo_setup {
     bytes dib;
     jpeg_control ctl = {};
     bytes in, strip;
-    bool ok = false;
+    // Above 65530 bytes the strip buffer is 8 blocks reached through a table of their addresses.
+    std::vector<bytes> blocks;
+    void* table[8] = {};
+    void* strip_pointer() { return blocks.empty() ? static_cast<void*>(strip.data()) : table; }
 };
 
 // Queries the memory DIB and sizes the caller's buffers as the viewer does.
@@ -90,9 +93,13 @@ bool set_up(zivo_setup& z, const case_image& c, uint16_t pixel_format) {
     z.ctl.pixel_format = pixel_format;
     z.ctl.status = 0;
     if (jdll_CalcExpandBuffers(&z.ctl, uint32_t(c.stream.size())) != 0) return false;
-    if (z.ctl.strip_buf_size >= 65531) return false;  // the benchmark images stay below
     z.in.resize(z.ctl.in_buf_size);
-    z.strip.resize(z.ctl.strip_buf_size);
+    if (z.ctl.strip_buf_size > 65530) {
+        z.blocks.assign(8, bytes((z.ctl.strip_buf_size + 7) / 8));
+        for (int i = 0; i < 8; ++i) z.table[i] = z.blocks[i].data();
+    } else {
+        z.strip.resize(z.ctl.strip_buf_size);
+    }
     return true;
 }
 
@@ -107,7 +114,7 @@ double bench_zivo_dib(const case_image& c) {
         ctl.dst_type = DestMemDib;
         ctl.dst = pixels;
         ctl.in_buf = z.in.data();
-        ctl.strip_buf = z.strip.data();
+        ctl.strip_buf = z.strip_pointer();
         ctl.status = 0;
         return jpeg_dll_expand(&ctl) == 0;
     });
@@ -121,11 +128,18 @@ size_t function_row_bytes = 0;
 size_t function_rows_seen = 0;
 
 // Copies each delivered 8-row group into one image buffer, as a caller's row writer would.
+bool function_split = false;
+
+// Copies each delivered 8-row group into one image buffer, as a caller's row writer would: the
+// rows are contiguous, or (split strip buffer) reached through a table of 8 row addresses.
 void sink_rows(void* rows, jpeg_control* ctl) {
     size_t height = ctl->height;
-    for (int r = 0; r < 8 && function_rows_seen < height; ++r, ++function_rows_seen)
-        std::memcpy(function_sink.data() + function_rows_seen * function_row_bytes,
-                    static_cast<uint8_t*>(rows) + r * function_row_bytes, function_row_bytes);
+    for (int r = 0; r < 8 && function_rows_seen < height; ++r, ++function_rows_seen) {
+        const uint8_t* row = function_split ? static_cast<uint8_t**>(rows)[r]
+                                            : static_cast<uint8_t*>(rows) + r * function_row_bytes;
+        std::memcpy(function_sink.data() + function_rows_seen * function_row_bytes, row,
+                    function_row_bytes);
+    }
 }
 
 double bench_zivo_function(const case_image& c) {
@@ -133,6 +147,7 @@ double bench_zivo_function(const case_image& c) {
     uint16_t format = c.components == 1 ? MONO_8 : BGR_888;
     if (!set_up(z, c, format)) return -1;
     function_row_bytes = size_t(c.width) * c.components;
+    function_split = !z.blocks.empty();
     function_sink.assign(function_row_bytes * c.height, 0);
     return measure(c, [&] {
         jpeg_control ctl = z.ctl;
@@ -141,7 +156,7 @@ double bench_zivo_function(const case_image& c) {
         ctl.file_type = 0;
         ctl.pixel_format = format;
         ctl.in_buf = z.in.data();
-        ctl.strip_buf = z.strip.data();
+        ctl.strip_buf = z.strip_pointer();
         ctl.status = 0;
         function_rows_seen = 0;
         return jpeg_dll_expand(&ctl) == 0;
