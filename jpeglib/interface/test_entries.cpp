@@ -125,11 +125,11 @@ extern "C" void* JDLL_GETSTATICHUFBUF(uint32_t size) {
 
 extern "C" HFILE JDLL_SEEKFILEPIXELS(const char* name) {
     if (zj::init_guard() == 0) return 0;
-    if (!name) return HFILE_ERROR;
     // Identification may rewrite the name (a raw description names its data file), so it works
-    // on a bounded copy in its own 80-byte buffer.
+    // on a copy in its own 80-byte buffer; a longer name is refused rather than cut to another.
+    if (!name || std::strlen(name) >= size_t(zj::name_capacity)) return HFILE_ERROR;
     char buffer[zj::name_capacity] = {};
-    std::strncpy(buffer, name, sizeof buffer - 1);
+    std::strcpy(buffer, name);
     file_info info{};
     HFILE file = zj::identify_file(buffer, &info);
     if (info.file_type == FILE_JPEG) {

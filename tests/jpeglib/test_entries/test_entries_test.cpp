@@ -162,6 +162,13 @@ TEST(SeekFilePixels, OpensUncompressedFilesAtTheirPixelsOnly) {
         {"BMP file", dir.write("b.bmp", small_bmp()), 54},
         {"unidentifiable", dir.write("c.xyz", fixtures::Bytes(100, 0x5A)), -1},
         {"missing", dir.path + "/none.bmp", -1},
+        // Its first 79 characters name another BMP file, which must not be opened instead.
+        {"name of 80 characters",
+         (dir.write(std::string(79 - dir.path.size() - 1 - 4, 'b') + ".bmp", small_bmp()),
+          dir.write(std::string(79 - dir.path.size() - 1 - 4, 'b') + ".bmpx", small_bmp())),
+         -1},
+        {"name of 79 characters",
+         dir.write(std::string(79 - dir.path.size() - 1 - 4, 'c') + ".bmp", small_bmp()), 54},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
