@@ -45,6 +45,9 @@ const oracle_case cases[] = {
     {"size_7x1000_grey", 7, 1000, 1, "-grayscale"},
     {"size_1x17_grey", 1, 17, 1, "-grayscale"},
     {"size_1000x33_1x1", 1000, 33, 3, "-sample 1x1 -quality 95"},
+    // 9,000-byte rows in 16-row strips: a split strip buffer of eight blocks.
+    {"split_strip_3000x20_2x2", 3000, 20, 3, "-sample 2x2"},
+    {"split_strip_9000x9_grey", 9000, 9, 1, "-grayscale"},
 };
 
 int largest_seen = 0;
@@ -117,6 +120,15 @@ TEST(convenience_entries, a_jpeg_dib_in_memory_to_a_new_dib) {
     GlobalUnlock(dib);
     GlobalFree(dib);
     EXPECT_GE(compare(dib_pixels(view), oracle_expand(jpeg)).psnr, 40);
+}
+
+TEST(convenience_entries, the_rate_of_an_expansion_quicker_than_the_clock) {
+    std::string jpeg = make_jpeg(synthetic_picture(20, 10, 3), "", "frozen_clock");
+    std::string bmp = temp_dir() + "/frozen_clock.bmp";
+    zivo_set_test_tick_count(5000);  // no time passes: 0 ms counts as 1 ms
+    uint32_t rate = JDLL_EXPNFILETOFILE(jpeg.c_str(), bmp.c_str());
+    zivo_clear_test_clock();
+    EXPECT_EQ(rate, 20u * 10 * 1000);
 }
 
 TEST(convenience_entries, failures_return_0_and_leave_no_file) {
