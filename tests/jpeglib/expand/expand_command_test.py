@@ -74,6 +74,24 @@ class expand_command(unittest.TestCase):
             outputs.append(Image.open(out).tobytes())
         self.assertEqual(outputs[0], outputs[1])
 
+    def test_a_compact_file_expands_like_its_full_stream(self):
+        jpegenc = os.path.join(os.path.dirname(TOOL), "jpegenc")
+        if not os.path.exists(jpegenc):
+            self.skipTest("the fixture toolkit is not built")
+        directory = os.path.join(WORK, "compact")
+        os.makedirs(directory, exist_ok=True)
+        compact = os.path.join(directory, "picture.zjp")
+        full = os.path.join(directory, "equivalent.jpg")
+        for form, name in (("compact", compact), ("compact-equivalent", full)):
+            subprocess.run([jpegenc, "--form", form, "--size", "70x41", "-o", name], check=True)
+        for source in (compact, full):
+            result = expand(source, source + ".bmp")
+            self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(directory, "ZIVOJPEG.DAT")))
+        ours = Image.open(compact + ".bmp")
+        self.assertEqual(ours.size, (70, 41))
+        self.assertEqual(ours.tobytes(), Image.open(full + ".bmp").tobytes())
+
     def test_failures_give_the_status_and_the_message(self):
         out = os.path.join(WORK, "missing.bmp")
         result = expand(os.path.join(WORK, "missing.jpg"), out)

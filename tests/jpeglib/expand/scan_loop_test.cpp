@@ -296,6 +296,36 @@ TEST_F(scan_loop, input_ending_early_stops_with_status_3) {
     }
 }
 
+TEST_F(scan_loop, corrupt_entropy_data_ends_with_a_status_never_a_fault) {
+    // Bytes of the scan overwritten at random, and the data cut at random places: every
+    // expansion ends, with a status, inside the buffers it was given.
+    std::string jpeg = jpeg_of(48, 40, 3, "-sample 2x2 -restart 2", "corrupt_source");
+    std::vector<uint8_t> whole = read_file(jpeg);
+    size_t scan = 0;
+    for (size_t i = 0; i + 1 < whole.size(); ++i)
+        if (whole[i] == 0xFF && whole[i + 1] == 0xDA)
+            scan = i + 2 + (whole[i + 2] << 8 | whole[i + 3]);
+    ASSERT_GT(scan, 0u);
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    std::string name = temp_dir() + "/corrupt.jpg";
+    for (int round = 0; round < 150; ++round) {
+        std::vector<uint8_t> bytes = whole;
+        for (int n = 0; n < 1 + round % 8; ++n)
+            bytes[scan + next() % (bytes.size() - scan)] = uint8_t(next() >> 24);
+        if (round % 3 == 0) bytes.resize(scan + next() % (bytes.size() - scan));
+        write_file(name, bytes);
+        request r;
+        prepare(r, jpeg, DestMemDib);  // the intact file's sizes, the damaged file's data
+        r.source = name;
+        r.ctl.src = const_cast<char*>(r.source.c_str());
+        int16_t status = jpeg_dll_expand(&r.ctl);
+        EXPECT_TRUE(status == 0 || status == JPEG_EARLY_END || status == JPEG_BAD_DATA)
+            << "round " << round << " status " << status;
+        EXPECT_FALSE(zj::lib.busy);
+    }
+}
+
 struct mismatch_case {
     const char* name;
     int channels;
