@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "decode/copy_huge.h"
 #include "formats/output_file.h"
 #include "interface/library_state.h"
 #include "platform/kernel.h"
@@ -130,13 +131,22 @@ int16_t deliver_to_file(jpeg_control* ctl, const strip_destination& dest,
     return 0;
 }
 
+// Windows 3.0 (major version 3, minor below 10) has no hmemcpy: the library's own copy serves.
+bool windows_3_0() {
+    return (lib.version & 0xFF) == 3 && ((lib.version >> 8) & 0xFF) < 10;
+}
+
 void deliver_to_memory_dib(const strip_destination& dest, const strip_layout& layout, uint32_t k,
                            int rows) {
     uint32_t stride = layout.padded_length;
+    bool own_copy = windows_3_0();
     for (int i = rows - 1; i >= 0; --i) {
         uint32_t y = image_row(layout, k, i);
-        hmemcpy(dest.dib_pixels + static_cast<size_t>(layout.height - 1 - y) * stride,
-                layout.row[i], stride);
+        uint8_t* to = dest.dib_pixels + static_cast<size_t>(layout.height - 1 - y) * stride;
+        if (own_copy)
+            copy_huge(to, layout.row[i], stride);
+        else
+            hmemcpy(to, layout.row[i], stride);
     }
 }
 

@@ -239,6 +239,23 @@ TEST_F(scan_loop, every_source_kind_gives_the_same_pixels) {
     }
 }
 
+TEST_F(scan_loop, windows_3_0_copies_rows_into_the_dib_with_the_library_copy) {
+    // Rows of 9,000 bytes into a DIB of 180,000: many rows cross 64 KB boundaries.
+    std::string jpeg = jpeg_of(3000, 20, 3, "-sample 2x1", "windows_3_0");
+    std::vector<uint8_t> pixels[2];
+    DWORD saved = zj::lib.version;
+    const DWORD versions[2] = {0x0A03, 0x0003};  // 3.10, then 3.0
+    for (int v = 0; v < 2; ++v) {
+        request r;
+        prepare(r, jpeg, DestMemDib);
+        zj::lib.version = versions[v];
+        EXPECT_EQ(jpeg_dll_expand(&r.ctl), 0);
+        pixels[v] = r.dib;
+    }
+    zj::lib.version = saved;
+    EXPECT_EQ(pixels[0], pixels[1]);
+}
+
 TEST_F(scan_loop, a_source_function_that_sets_status_ends_the_expansion) {
     std::string jpeg = jpeg_of(200, 120, 3, "-quality 90", "source_status");
     request r;
