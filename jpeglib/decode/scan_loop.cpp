@@ -56,6 +56,7 @@ struct input_state {
     jpeg_read_proc read = nullptr;
     const uint8_t* dib_data = nullptr;  // SourceMemDib: the next byte not yet copied
     uint32_t remainder = 0;             // SourceMemDib: bytes not yet copied
+    bool read_failed = false;           // SourceFile: _lread reported an error
 };
 
 struct engine {
@@ -111,7 +112,9 @@ uint32_t read_source(engine& e, uint8_t* to, uint32_t count) {
     switch (in.kind) {
         case SourceFile: {
             UINT got = _lread(in.file, to, count);
-            return got == static_cast<UINT>(HFILE_ERROR) ? 0 : got;
+            if (got != static_cast<UINT>(HFILE_ERROR)) return got;
+            in.read_failed = true;
+            return 0;
         }
         case SourceFunction: {
             uint32_t got = in.read(to, count, e.ctl);
@@ -152,6 +155,8 @@ int16_t refill(engine& e) {
     uint32_t room = in.size - keep;
     uint32_t got = read_source(e, in.buffer + keep, room);
     if (in.kind == SourceFunction && e.ctl->status) return e.ctl->status;
+    if (in.read_failed)
+        return fail_named(e, JPEG_FILE_ACCESS, "  abort - unable to read file: ", e.source_name);
     in.valid = keep + got;
     note_short_read(in, room, got);
     start_reader(e, 0, at.bit_index);
@@ -357,6 +362,9 @@ int16_t choose_path(engine& e) {
 int16_t first_input(engine& e) {
     if (e.in.kind == SourceFile) {
         uint32_t got = read_source(e, e.in.buffer, e.in.size);
+        if (e.in.read_failed)
+            return fail_named(e, JPEG_FILE_ACCESS,
+                              "  abort - unable to read file: ", e.source_name);
         e.in.valid = got;
         note_short_read(e.in, e.in.size, got);
         start_reader(e, 0, 7);
