@@ -152,6 +152,18 @@ TEST_F(scan_loop, a_tables_only_stream_expands_to_nothing) {
     EXPECT_FALSE(zj::lib.busy);
 }
 
+TEST_F(scan_loop, a_request_refused_before_the_file_is_made_leaves_an_existing_file) {
+    std::string jpeg = jpeg_of(16, 16, 3, "", "keep_existing");
+    request r;
+    r.destination = temp_dir() + "/keep_existing.bmp";
+    const std::vector<uint8_t> precious = {'k', 'e', 'e', 'p'};
+    write_file(r.destination, precious);
+    prepare(r, jpeg, DestFile);
+    r.ctl.strip_buf_size = 100;  // too small: refused before the output file is created
+    EXPECT_EQ(jpeg_dll_expand(&r.ctl), JPEG_BUFFER_OVERFLOW);
+    EXPECT_EQ(read_file(r.destination), precious);
+}
+
 TEST_F(scan_loop, input_buffer_at_least_2048_bytes_or_the_whole_source) {
     // A file above 2,048 bytes needs 2,048; a smaller one only its own length.
     std::string large = jpeg_of(96, 64, 3, "-quality 95", "input_5000");
