@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "huffman.h"
+#include "inverse_dct.h"
 
 namespace zj {
 
@@ -19,10 +20,15 @@ inline int16_t extend(uint32_t r, int s) {
     return int16_t(r);
 }
 
-}  // namespace
+constexpr uint8_t identity_order[64] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+    22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
+    44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
-int16_t decode_block(bit_reader& reader, int16_t predictor, int table_class,
-                     int16_t coefficients[64]) {
+// Coefficient k is stored at place[k]: zigzag order (identity) or natural order.
+template <const uint8_t* place>
+int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class,
+                          int16_t coefficients[64]) {
     // The reader's state lives in registers for the block and is stored back once at its end.
     bit_reader r = reader;
     struct store_back {
@@ -79,10 +85,21 @@ int16_t decode_block(bit_reader& reader, int16_t predictor, int table_class,
         k += rs >> 4;
         if (k > 63) break;  // would land beyond the block
         s = rs & 15;
-        coefficients[k] = extend(reader_take(r, s), s);
+        coefficients[place[k]] = extend(reader_take(r, s), s);
         ++k;
     }
     return predictor;
+}
+
+}  // namespace
+
+int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]) {
+    return decode_block_into<identity_order>(r, predictor, table_class, coefficients);
+}
+
+int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
+                             int16_t coefficients[64]) {
+    return decode_block_into<natural_order>(r, predictor, table_class, coefficients);
 }
 
 }  // namespace zj

@@ -13,4 +13,9 @@ namespace zj {
 // category above 16, or a run that would place a coefficient beyond index 63 ends the block.
 int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]);
 
+// The same with the coefficients stored in natural (row-major) order, for inverse_dct_natural:
+// the scan loop's fast path, which saves the reordering.
+int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
+                             int16_t coefficients[64]);
+
 }  // namespace zj

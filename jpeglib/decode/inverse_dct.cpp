@@ -201,22 +201,20 @@ inline void transpose8(const __m128i r[8], __m128i t[8]) {
 
 }  // namespace
 
-// Hot path: dequantisation of all 64 (a zero stays 0), placement, then both passes on whole
-// rows. A block with only its DC coefficient gives four values, in the pattern the passes'
-// rounding makes.
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    alignas(16) int16_t products[64];
+// Hot path: dequantisation of all 64 in natural order (a zero stays 0), then both passes on
+// whole rows. A block with only its DC coefficient gives four values, in the pattern the
+// passes' rounding makes.
+void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    __m128i r[8];
     __m128i ac = _mm_setzero_si128();  // any non-zero product other than the DC
     for (int v = 0; v < 8; ++v) {
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v);
         __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v);
-        __m128i p = _mm_mullo_epi16(c, q);
-        _mm_store_si128(reinterpret_cast<__m128i*>(products) + v, p);
-        if (v == 0) p = _mm_and_si128(p, _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
-        ac = _mm_or_si128(ac, p);
+        r[v] = _mm_mullo_epi16(c, q);
+        ac = _mm_or_si128(ac, v ? r[v] : _mm_and_si128(r[v], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0)));
     }
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
-        int32_t a = products[0] * 4;
+        int32_t a = int16_t(_mm_cvtsi128_si32(r[0])) * 4;
         int16_t hi = rounded<3>(a), lo = floored<3>(a);
         int16_t hh = rounded<4>(hi * 4), hl = floored<4>(hi * 4);
         int16_t lh = rounded<4>(lo * 4), ll = floored<4>(lo * 4);
@@ -226,11 +224,7 @@ void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coeffic
         for (int n = 4; n < 8; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, bottom);
         return;
     }
-
-    alignas(16) int16_t block[64];
-    for (int n = 0; n < 64; ++n) block[n] = products[zigzag_of_natural[n]];
-    __m128i r[8], x[8], y[8];
-    for (int i = 0; i < 8; ++i) r[i] = _mm_load_si128(reinterpret_cast<__m128i*>(block) + i);
+    __m128i x[8], y[8];
     transpose8(r, x);      // x[j]: column j, one row transform per lane
     transform8<3>(x, y);   // y[n]: row n of the (transposed) intermediate
     transpose8(y, x);      // x[j]: column j of the intermediate, one column transform per lane
@@ -240,10 +234,28 @@ void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coeffic
 
 #else
 
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    inverse_dct_portable(out, quant, coefficients);
+void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    int16_t c[64], q[64];
+    for (int k = 0; k < 64; ++k) {
+        c[k] = coefficients[natural_order[k]];
+        q[k] = quant[natural_order[k]];
+    }
+    inverse_dct_portable(out, q, c);
 }
 
 #endif
+
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    int16_t c[64], q[64];
+    for (int k = 0; k < 64; ++k) {
+        c[natural_order[k]] = coefficients[k];
+        q[natural_order[k]] = quant[k];
+    }
+    inverse_dct_natural(out, q, c);
+}
+
+void natural_quant(const int16_t zigzag[64], int16_t natural[64]) {
+    for (int k = 0; k < 64; ++k) natural[natural_order[k]] = zigzag[k];
+}
 
 }  // namespace zj

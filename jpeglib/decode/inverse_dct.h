@@ -22,6 +22,14 @@ inline int32_t idct_multiply(int32_t x, int32_t c) { return (x * c) >> 8; }
 // floored.
 void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]);
 
+// The same for coefficients and quantisation table both in natural order (decode_block_natural,
+// natural_quant): no reordering left to do.
+void inverse_dct_natural(int16_t out[64], const int16_t quant_natural[64],
+                         const int16_t coefficients_natural[64]);
+
+// A quantisation table (zigzag order, as the working tables hold it) in natural order.
+void natural_quant(const int16_t zigzag[64], int16_t natural[64]);
+
 // The same in portable C++; `inverse_dct` is this one where no vector unit is used.
 void inverse_dct_portable(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]);
 

@@ -10,6 +10,7 @@
 #include "decode/bit_reader.h"
 #include "decode/block_decoder.h"
 #include "decode/huffman.h"
+#include "decode/inverse_dct.h"
 #include "reference_forms.h"
 #include "standard_tables.h"
 #include "test_encoder.h"
@@ -100,8 +101,16 @@ decode_trace decode_product(const std::vector<uint8_t>& data, int blocks, int ta
     int16_t predictor = 0;
     for (int b = 0; b < blocks; ++b) {
         int16_t c[64];
+        bit_reader natural = r;
+        int16_t natural_predictor = predictor;
         predictor = decode_block(r, predictor, table_class, c);
         bit_position p = reader_position(r);
+        // The natural-order form: same predictor, same reader, same coefficients reordered.
+        int16_t n[64];
+        natural_predictor = decode_block_natural(natural, natural_predictor, table_class, n);
+        EXPECT_EQ(natural_predictor, predictor);
+        EXPECT_EQ(reader_position(natural).offset, p.offset);
+        for (int k = 0; k < 64; ++k) EXPECT_EQ(n[natural_order[k]], c[k]);
         t.coefficients.insert(t.coefficients.end(), c, c + 64);
         t.offsets.push_back(moved_base + p.offset);
         t.bits.push_back(p.bit_index);

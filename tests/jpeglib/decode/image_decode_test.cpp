@@ -74,8 +74,10 @@ struct input_buffer {
 };
 
 decoded decode_product(const fixtures::Encoded& e, int format, size_t buffer_size) {
-    int16_t luma[64], chroma[64];
+    int16_t luma[64], chroma[64], luma_natural[64], chroma_natural[64];
     install_tables(e, luma, chroma);
+    natural_quant(luma, luma_natural);
+    natural_quant(chroma, chroma_natural);
     int code = sampling_code(e.settings);
     const mcu_layout* layout = code ? layout_for(code) : layout_for(9);
     int mcu_w = layout->width, mcu_h = layout->height;
@@ -115,19 +117,19 @@ decoded decode_product(const fixtures::Encoded& e, int format, size_t buffer_siz
             }
             if (check) restart_check(r, predictors);
             if (!code) {
-                predictors[0] = decode_block(r, predictors[0], 0, coefficients);
-                inverse_dct(mcu.y[0], luma, coefficients);
+                predictors[0] = decode_block_natural(r, predictors[0], 0, coefficients);
+                inverse_dct_natural(mcu.y[0], luma_natural, coefficients);
                 write_grey_block(mcu.y[0], target, x);
                 continue;
             }
             for (int k = 0; k < layout->blocks; ++k) {
-                predictors[0] = decode_block(r, predictors[0], 0, coefficients);
-                inverse_dct(mcu.y[k], luma, coefficients);
+                predictors[0] = decode_block_natural(r, predictors[0], 0, coefficients);
+                inverse_dct_natural(mcu.y[k], luma_natural, coefficients);
             }
-            predictors[1] = decode_block(r, predictors[1], 1, coefficients);
-            inverse_dct(mcu.cb, chroma, coefficients);
-            predictors[2] = decode_block(r, predictors[2], 1, coefficients);
-            inverse_dct(mcu.cr, chroma, coefficients);
+            predictors[1] = decode_block_natural(r, predictors[1], 1, coefficients);
+            inverse_dct_natural(mcu.cb, chroma_natural, coefficients);
+            predictors[2] = decode_block_natural(r, predictors[2], 1, coefficients);
+            inverse_dct_natural(mcu.cr, chroma_natural, coefficients);
             write_colour_mcu(mcu, code, format, target, x);
         }
         for (int i = 0; i < mcu_h && s * mcu_h + i < e.height; ++i)
