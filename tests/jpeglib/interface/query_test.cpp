@@ -193,6 +193,41 @@ TEST(Query, JfifDensityReachesTheCallersRecord) {
     EXPECT_EQ(record.y_density, 1417);
 }
 
+// Uncompressed images are described by identification; rows stored bottom-up add bit 0x800.
+TEST(Query, BmpFiles) {
+    temp_dir dir;
+    std::string script =
+        "from PIL import Image\n"
+        "Image.new('RGB', (17, 5), (10, 20, 30)).save('" + dir.file("c.bmp") + "')\n"
+        "Image.new('L', (17, 5), 99).save('" + dir.file("g.bmp") + "')\n"
+        "p = Image.new('P', (17, 5)); p.putpalette([200, 0, 0] * 256)\n"
+        "p.save('" + dir.file("p.bmp") + "')\n";
+    ASSERT_TRUE(run("/usr/bin/python3 -c \"" + script + "\""));
+    struct row {
+        const char* name;
+        int file_type, pixel_format, bytes_per_pixel;
+        uint32_t row_bytes;
+    } rows[] = {{"c.bmp", FILE_BMP_24, BGR_888, 3, 52},
+                {"g.bmp", FILE_BMP_8, MAPPED_8G, 1, 20},
+                {"p.bmp", FILE_BMP_8, MAPPED_8C, 1, 20}};
+    for (const row& r : rows) {
+        std::string path = dir.file(r.name);
+        jpeg_control ctl = file_request(path);
+        ASSERT_EQ(jpeg_dll_query(&ctl), 0) << r.name << ": " << jdll_GetLastMessage();
+        EXPECT_EQ(ctl.file_type, r.file_type) << r.name;
+        EXPECT_EQ(ctl.pixel_format, r.pixel_format | PIXEL_BOTTOM_UP) << r.name;
+        EXPECT_EQ(ctl.bytes_per_pixel, r.bytes_per_pixel) << r.name;
+        EXPECT_EQ(ctl.image_kind, 0) << r.name;
+        EXPECT_EQ(ctl.content, CONTENT_NONE) << r.name;
+        EXPECT_EQ(ctl.width, 17) << r.name;
+        EXPECT_EQ(ctl.height, 5) << r.name;
+        // For an uncompressed source the strip size goes to in_buf_size, the input size to
+        // strip_buf_size.
+        EXPECT_EQ(ctl.in_buf_size, r.row_bytes * 8) << r.name;
+        EXPECT_EQ(ctl.strip_buf_size, 2048u) << r.name;
+    }
+}
+
 TEST(Query, MemoryDib) {
     // A JPEG DIB: kind 25, the stream's own sampling and quality factors.
     bytes stream = cat({soi(), dqt({{0, 50}, {1, 90}}), sof0_colour(80, 40, 0x22), dht_colour(),
