@@ -17,10 +17,9 @@ constexpr uint16_t base_luma_quant[64] = {
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 
 constexpr uint16_t base_chroma_quant[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
-    24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
+    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
 constexpr uint8_t zigzag_to_natural[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
@@ -30,10 +29,10 @@ constexpr uint8_t zigzag_to_natural[64] = {
 namespace {
 
 // K.3 luminance DC, K.4 chrominance DC: BITS then HUFFVAL.
-constexpr uint8_t k3_luma_dc[16 + 12] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0,
-                                         0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-constexpr uint8_t k4_chroma_dc[16 + 12] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0,
-                                           0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr uint8_t k3_luma_dc[16 + 12] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0,  0,
+                                         0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr uint8_t k4_chroma_dc[16 + 12] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0,  0,
+                                           0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
 // K.5 luminance AC.
 constexpr uint8_t k5_luma_ac[16 + 162] = {
@@ -139,12 +138,11 @@ static_assert(colour_built.at == colour_template_size, "colour template is 743 b
 
 }  // namespace
 
-
 uint8_t grey_header_template[grey_template_size];
 uint8_t colour_header_template[colour_template_size];
 uint8_t header_prefix[header_prefix_size];
 const uint8_t built_in_header_prefix[header_prefix_size] = {
-    0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F',
+    0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
     0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
 
 const template_segment grey_template_segments[6] = {{0, 150},   {150, 69}, {219, 13},
@@ -178,7 +176,9 @@ int16_t scaled_entry(uint16_t base, int q) {
     return int16_t(value == 0 ? 1 : value);
 }
 
-int clamp_factor(int q) { return q < -8 ? -8 : (q > 100 ? 100 : q); }
+int clamp_factor(int q) {
+    return q < -8 ? -8 : (q > 100 ? 100 : q);
+}
 
 }  // namespace
 

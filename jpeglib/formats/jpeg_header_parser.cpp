@@ -75,8 +75,12 @@ constexpr uint16_t SOI = 0xFFD8, EOI = 0xFFD9, SOS = 0xFFDA, DQT = 0xFFDB, DRI =
 constexpr uint16_t SOF0 = 0xFFC0, DHT = 0xFFC4, APP0 = 0xFFE0, COM = 0xFFFE;
 constexpr uint16_t TEM = 0xFF01, STUFFED_ZERO = 0xFF00;
 
-uint16_t be16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t be16(const uint8_t* p) {
+    return uint16_t(p[0] << 8 | p[1]);
+}
+uint16_t le16(const uint8_t* p) {
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 // ---- The working buffer and its source --------------------------------------------------------
 
@@ -89,10 +93,10 @@ struct source_reader {
     uint8_t* buf = nullptr;
     uint32_t size = 0;
     bool caller_buffer = false;
-    uint32_t pos = 0;     // read position in the buffer (beyond `valid` while skipping)
-    uint32_t valid = 0;   // valid bytes in the buffer
-    uint32_t total = 0;   // bytes taken from the source so far
-    bool end = false;     // no more refills for the marker search
+    uint32_t pos = 0;        // read position in the buffer (beyond `valid` while skipping)
+    uint32_t valid = 0;      // valid bytes in the buffer
+    uint32_t total = 0;      // bytes taken from the source so far
+    bool end = false;        // no more refills for the marker search
     bool exhausted = false;  // the source has delivered its last byte
     int32_t limit = 0;
     bool read_failed = false;
@@ -189,7 +193,9 @@ bool copy_out(source_reader& r, uint8_t* dest, uint32_t n) {
 }
 
 // Moves the position to stream offset `target` (not before the buffer's first byte).
-void seek_to(source_reader& r, uint32_t target) { r.pos = target - r.base(); }
+void seek_to(source_reader& r, uint32_t target) {
+    r.pos = target - r.base();
+}
 
 // ---- Parse state -----------------------------------------------------------------------------
 
@@ -232,8 +238,12 @@ struct action_result {
     bool stop = false;
 };
 
-action_result failed(const char* message, int16_t status) { return {message, status, false}; }
-action_result header_invalid() { return failed(msg_header, JPEG_BAD_DATA); }
+action_result failed(const char* message, int16_t status) {
+    return {message, status, false};
+}
+action_result header_invalid() {
+    return failed(msg_header, JPEG_BAD_DATA);
+}
 
 // JFIF APP0 (JFIF 1.02, "JFIF" identifier, version, units, densities, thumbnail).
 action_result on_app0(source_reader& r, parse_state& s, uint32_t payload_length) {
@@ -242,7 +252,8 @@ action_result on_app0(source_reader& r, parse_state& s, uint32_t payload_length)
     const uint32_t header = 14;
     bool jfif = false;
     if (s.previous_marker == SOI && payload_length >= header) {
-        if (!make_available(r, 2 + header)) return r.read_failed ? action_result{} : header_invalid();
+        if (!make_available(r, 2 + header))
+            return r.read_failed ? action_result{} : header_invalid();
         const uint8_t* p = r.at() + 2;
         jfif = !std::memcmp(p, "JFIF", 5) && p[5] >= 1 && p[6] >= 1;
     }
@@ -318,11 +329,21 @@ action_result on_sof0(source_reader& r, parse_state& s, file_info* info, uint32_
     info->components = uint16_t(components);
     s.component1_selector = (p[8] % 4) + 1;
     switch (p[7]) {
-        case 0x11: info->sampling = SAMPLING_HR; break;
-        case 0x41: info->sampling = SAMPLING_LR1; break;
-        case 0x21: info->sampling = SAMPLING_MR; break;
-        case 0x22: info->sampling = SAMPLING_LR2; break;
-        default: info->sampling = 0; return failed(msg_subsampling, JPEG_UNSUPPORTED);
+        case 0x11:
+            info->sampling = SAMPLING_HR;
+            break;
+        case 0x41:
+            info->sampling = SAMPLING_LR1;
+            break;
+        case 0x21:
+            info->sampling = SAMPLING_MR;
+            break;
+        case 0x22:
+            info->sampling = SAMPLING_LR2;
+            break;
+        default:
+            info->sampling = 0;
+            return failed(msg_subsampling, JPEG_UNSUPPORTED);
     }
     if (components == 3 && (p[10] != 0x11 || p[13] != 0x11)) {
         info->sampling = 0;
@@ -360,10 +381,18 @@ action_result on_dht(source_reader& r, parse_state& s, uint32_t segment_end) {
         if (!make_available(r, uint32_t(17 + count))) return header_invalid();
         const uint8_t* bits = r.at() + 1;
         switch (class_and_id) {
-            case 0x00: derive_dc_table(bits, count, 0); break;
-            case 0x01: derive_dc_table(bits, count, 1); break;
-            case 0x10: derive_ac_table(bits, count, 0); break;
-            default: derive_ac_table(bits, count, 1); break;
+            case 0x00:
+                derive_dc_table(bits, count, 0);
+                break;
+            case 0x01:
+                derive_dc_table(bits, count, 1);
+                break;
+            case 0x10:
+                derive_ac_table(bits, count, 0);
+                break;
+            default:
+                derive_ac_table(bits, count, 1);
+                break;
         }
         start += uint32_t(17 + count);
         ++s.huffman_tables;
@@ -598,9 +627,15 @@ bool read_compact_header(const uint8_t* bytes, file_info* info) {
     info->row_order = 0;
     uint32_t mcu_width;
     switch (flags >> 14) {
-        case 1: info->sampling = SAMPLING_LR1, mcu_width = 32; break;
-        case 2: info->sampling = SAMPLING_HR, mcu_width = 8; break;
-        default: info->sampling = SAMPLING_MR, mcu_width = 16; break;
+        case 1:
+            info->sampling = SAMPLING_LR1, mcu_width = 32;
+            break;
+        case 2:
+            info->sampling = SAMPLING_HR, mcu_width = 8;
+            break;
+        default:
+            info->sampling = SAMPLING_MR, mcu_width = 16;
+            break;
     }
     info->restart_interval = (flags & 0x1000) ? (info->width + mcu_width - 1) / mcu_width : 0;
     return true;
@@ -723,7 +758,8 @@ HFILE parse_jpeg_header(const char* path, file_info* info, jpeg_control* ctl, in
                    s.data_start == 0) {
             message = msg_header, status = JPEG_BAD_DATA;
         }
-        if (s.frame_found && s.stopped_at_marker) message = msg_invalid_jpeg, status = JPEG_BAD_DATA;
+        if (s.frame_found && s.stopped_at_marker)
+            message = msg_invalid_jpeg, status = JPEG_BAD_DATA;
         if (message) return fail(r, message, status);
     }
 
@@ -743,9 +779,8 @@ HFILE parse_jpeg_header(const char* path, file_info* info, jpeg_control* ctl, in
 
     // 16. A stream that lacks its own tables is decoded with the tables last loaded.
     if (ctl->image_kind == STREAM_JPEG || ctl->image_kind == STREAM_JFIF) {
-        bool complete = info->components == 1
-                            ? s.first_table_loaded && s.huffman_tables >= 2
-                            : s.second_table_loaded && s.huffman_tables >= 4;
+        bool complete = info->components == 1 ? s.first_table_loaded && s.huffman_tables >= 2
+                                              : s.second_table_loaded && s.huffman_tables >= 4;
         if (!complete) ctl->image_kind = STREAM_NO_TABLES;
     }
 

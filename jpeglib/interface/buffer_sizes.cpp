@@ -5,10 +5,18 @@ namespace zj {
 uint32_t mcu_row_size(const jpeg_control* ctl) {
     uint32_t mcu_width, bytes_per_mcu;
     switch (ctl->sampling) {
-        case SAMPLING_HR: mcu_width = 8, bytes_per_mcu = 384; break;
-        case SAMPLING_LR1: mcu_width = 32, bytes_per_mcu = 768; break;
-        case SAMPLING_LR2: mcu_width = 16, bytes_per_mcu = 768; break;
-        default: mcu_width = 16, bytes_per_mcu = 512; break;
+        case SAMPLING_HR:
+            mcu_width = 8, bytes_per_mcu = 384;
+            break;
+        case SAMPLING_LR1:
+            mcu_width = 32, bytes_per_mcu = 768;
+            break;
+        case SAMPLING_LR2:
+            mcu_width = 16, bytes_per_mcu = 768;
+            break;
+        default:
+            mcu_width = 16, bytes_per_mcu = 512;
+            break;
     }
     return bytes_per_mcu * ((uint32_t(ctl->width) + mcu_width - 1) / mcu_width);
 }
@@ -42,7 +50,9 @@ uint32_t strip_size(jpeg_control* ctl) {
             ctl->status = JPEG_UNSUPPORTED;
             return 0;
         }
-        default: fits = b >= 1 && b <= 3; break;
+        default:
+            fits = b >= 1 && b <= 3;
+            break;
     }
     if (!fits) {
         ctl->status = JPEG_UNSUPPORTED;

@@ -50,10 +50,14 @@ int init_guard() {
 
 const char* source_display_name(const jpeg_control* ctl, bool in_query) {
     switch (ctl->src_type) {
-        case SourceFile: return ctl->src ? static_cast<const char*>(ctl->src) : "";
-        case SourceFunction: return "SourceFunction";
-        case SourceMemDib: return in_query ? "SourceMemDIB" : "SourceMemDib";
-        default: return "";
+        case SourceFile:
+            return ctl->src ? static_cast<const char*>(ctl->src) : "";
+        case SourceFunction:
+            return "SourceFunction";
+        case SourceMemDib:
+            return in_query ? "SourceMemDIB" : "SourceMemDib";
+        default:
+            return "";
     }
 }
 
@@ -65,4 +69,6 @@ extern "C" int LIBMAIN(HINSTANCE instance, WORD, WORD heap_size, LPSTR) {
     return 1;
 }
 
-extern "C" int WEP(int) { return 1; }
+extern "C" int WEP(int) {
+    return 1;
+}

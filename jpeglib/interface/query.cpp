@@ -121,7 +121,9 @@ int16_t query(jpeg_control* ctl) {
         case STREAM_COMPACT:
         case STREAM_JFIF:
         case STREAM_NO_TABLES:
-        case STREAM_JPEG_DIB: ctl->content = CONTENT_IMAGE; break;
+        case STREAM_JPEG_DIB:
+            ctl->content = CONTENT_IMAGE;
+            break;
         case STREAM_TABLES_ONLY:
             ctl->content = CONTENT_TABLES_ONLY;
             message_compose("  No Image - Abbreviated format table data in file: ",
@@ -135,8 +137,9 @@ int16_t query(jpeg_control* ctl) {
 
     // The control block holds 16-bit sizes: a larger image is refused, never wrapped.
     if (info.width > 0xFFFF || info.height > 0xFFFF)
-        return refuse(ctl, "  abort - unsupported file format in file: ",
-                      source_display_name(ctl, true), JPEG_UNSUPPORTED);
+        return refuse(ctl,
+                      "  abort - unsupported file format in file: ", source_display_name(ctl, true),
+                      JPEG_UNSUPPORTED);
     ctl->bytes_per_pixel = int16_t(info.components);
     ctl->width = uint16_t(info.width);
     ctl->height = uint16_t(info.height);
@@ -172,6 +175,10 @@ int16_t query(jpeg_control* ctl) {
 
 }  // namespace zj
 
-extern "C" int16_t jpeg_dll_query(jpeg_control* ctl) { return zj::query(ctl); }
+extern "C" int16_t jpeg_dll_query(jpeg_control* ctl) {
+    return zj::query(ctl);
+}
 
-extern "C" int16_t JPEG_DLL_QUERYJFIF(jpeg_control* ctl) { return zj::query(ctl); }
+extern "C" int16_t JPEG_DLL_QUERYJFIF(jpeg_control* ctl) {
+    return zj::query(ctl);
+}

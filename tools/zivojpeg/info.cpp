@@ -27,19 +27,16 @@ struct code_name {
     const char* name;
 };
 
-const code_name file_type_names[] = {{3, "TARGA GREY"}, {2, "TARGA RGB"}, {71, "TIFF GREY"},
+const code_name file_type_names[] = {{3, "TARGA GREY"}, {2, "TARGA RGB"},  {71, "TIFF GREY"},
                                      {82, "TIFF RGB"},  {74, "JPEG FILE"}, {8, "BMP_8"},
                                      {24, "BMP_24"},    {900, "PHOTO_CD"}};
 
-const code_name pixel_format_names[] = {{2, "MONO_8"},     {3, "RGB_565"},   {4, "RGB_555"},
-                                        {23, "MAPPED_8G"}, {19, "MAPPED_8C"}, {5, "RGB_888"},
-                                        {18, "BGR_888"},   {11, "JPG_8"},     {12, "JPG_24"},
-                                        {16, "MONO_8_NEG"}};
+const code_name pixel_format_names[] = {
+    {2, "MONO_8"},  {3, "RGB_565"},  {4, "RGB_555"}, {23, "MAPPED_8G"}, {19, "MAPPED_8C"},
+    {5, "RGB_888"}, {18, "BGR_888"}, {11, "JPG_8"},  {12, "JPG_24"},    {16, "MONO_8_NEG"}};
 
-const code_name sampling_names[] = {{8, "MR - 4:2:2"},
-                                    {9, "HR - 4:4:4"},
-                                    {13, "LR1 - 4:1:1"},
-                                    {19, "LR2 - 4:1:1"}};
+const code_name sampling_names[] = {
+    {8, "MR - 4:2:2"}, {9, "HR - 4:4:4"}, {13, "LR1 - 4:1:1"}, {19, "LR2 - 4:1:1"}};
 
 const code_name stream_names[] = {{STREAM_JPEG, "JPEG stream without JFIF marker"},
                                   {STREAM_COMPACT, "compact JPEG file"},
@@ -95,7 +92,8 @@ int describe(const char* name) {
     int status = jpeg_dll_query(&ctl);
     std::printf("%s:\n", name);
     if (status != 0) {
-        std::printf("  %s\n", status >= 1 && status <= 10 ? status_texts[status] : "Unknown status");
+        std::printf("  %s\n",
+                    status >= 1 && status <= 10 ? status_texts[status] : "Unknown status");
         std::fputs(jdll_GetLastMessage(), stdout);
         return status;
     }

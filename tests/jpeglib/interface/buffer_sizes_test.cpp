@@ -1,7 +1,7 @@
 // The working-buffer sizes of an expansion (jdll_CalcExpandBuffers) and the strip-size rules.
-#include <gtest/gtest.h>
-
 #include "interface/buffer_sizes.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         size_case{"PaddedRows", 101, 3, BGR_888, SAMPLING_HR, 0, 304 * 8, 2432, 0},
         size_case{"Rgb565DefaultsToTwo", 100, 0, RGB_565, SAMPLING_HR, 0, 1600, 2048, 0},
         size_case{"Mono8WithThreeBytes", 100, 3, MONO_8, SAMPLING_HR, 0, 0, 2048, 8},
-        size_case{"Rgb888WithOneByte", 100, 1, RGB_888 | PIXEL_BOTTOM_UP, SAMPLING_HR, 0, 0,
-                  2048, 8},
+        size_case{"Rgb888WithOneByte", 100, 1, RGB_888 | PIXEL_BOTTOM_UP, SAMPLING_HR, 0, 0, 2048,
+                  8},
         size_case{"NoWidth", 0, 3, JPG_24, SAMPLING_HR, 0, 0, 2048, 8},
         size_case{"FourBytesPerPixel", 10, 4, JPG_24, SAMPLING_HR, 0, 0, 2048, 8},
         size_case{"RawBlocksMcuRow", 100, 3, RAW_BLOCKS, SAMPLING_LR2, 0, 768 * 7, 5376, 0},

@@ -43,16 +43,21 @@ TEST(InfoCommand, DescribesA420File) {
     command_result r = run_info("'" + file + "'");
     EXPECT_EQ(r.exit_code, 0) << r.out;
     std::string ratio = std::to_string(3 * 640 * 480 / size);
-    EXPECT_EQ(r.out, file + ":\n"
-                     "  File Size:    " + std::to_string(size) + "\n"
-                     "  Type:         JPEG'd  " + ratio + ":1\n"
-                     "  Bytes/Pixel:  3\n"
-                     "  Color:        JPG_24\n"
-                     "  Width:        640\n"
-                     "  Height:       480\n"
-                     "  Quant(Y,C):   8, 8\n"
-                     "  Sampling:     LR2 - 4:1:1\n"
-                     "  Stream:       JFIF stream (20)\n");
+    EXPECT_EQ(r.out, file +
+                         ":\n"
+                         "  File Size:    " +
+                         std::to_string(size) +
+                         "\n"
+                         "  Type:         JPEG'd  " +
+                         ratio +
+                         ":1\n"
+                         "  Bytes/Pixel:  3\n"
+                         "  Color:        JPG_24\n"
+                         "  Width:        640\n"
+                         "  Height:       480\n"
+                         "  Quant(Y,C):   8, 8\n"
+                         "  Sampling:     LR2 - 4:1:1\n"
+                         "  Stream:       JFIF stream (20)\n");
 }
 
 TEST(InfoCommand, GreyFileShowsNoSampling) {
@@ -70,9 +75,11 @@ TEST(InfoCommand, RefusedFileGivesStatusTextMessageAndExitCode) {
     std::string progressive = cjpeg(dir, "p.jpg", "-progressive");
     command_result r = run_info("'" + progressive + "' '" + good + "'");
     EXPECT_EQ(r.exit_code, 5);
-    EXPECT_EQ(r.out.rfind(progressive + ":\n"
-                          "  File Data Invalid\n"
-                          "  abort - header invalid in file: " + progressive + "\n" + good + ":\n",
+    EXPECT_EQ(r.out.rfind(progressive +
+                              ":\n"
+                              "  File Data Invalid\n"
+                              "  abort - header invalid in file: " +
+                              progressive + "\n" + good + ":\n",
                           0),
               0u)
         << r.out;

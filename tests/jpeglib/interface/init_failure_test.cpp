@@ -8,8 +8,12 @@
 
 namespace {
 
-int16_t meter(uint16_t, uint16_t, uint32_t) { return 0; }
-int16_t stop(uint32_t) { return 0; }
+int16_t meter(uint16_t, uint16_t, uint32_t) {
+    return 0;
+}
+int16_t stop(uint32_t) {
+    return 0;
+}
 
 TEST(Initialisation, FailureIsRetriedAndClearsCallbacks) {
     jpeg_control ctl{};

@@ -18,8 +18,9 @@ namespace {
 std::string cjpeg_file(const temp_dir& dir, const std::string& name, const std::string& size,
                        const std::string& options) {
     std::string out = dir.file(name);
-    std::string command = "convert -size " + size + " gradient:navy-orange -depth 8 ppm:- | cjpeg " +
-                          options + " -outfile '" + out + "'";
+    std::string command = "convert -size " + size +
+                          " gradient:navy-orange -depth 8 ppm:- | cjpeg " + options +
+                          " -outfile '" + out + "'";
     if (!run(command)) ADD_FAILURE() << command;
     return out;
 }
@@ -93,7 +94,8 @@ TEST(Query, ProgressiveFileIsRefusedWithTheParsersMessage) {
     jpeg_control ctl = file_request(path);
     EXPECT_EQ(jpeg_dll_query(&ctl), JPEG_BAD_DATA);  // cjpeg writes a JFIF APP0
     EXPECT_EQ(ctl.status, JPEG_BAD_DATA);
-    EXPECT_EQ(std::string(jdll_GetLastMessage()), "  abort - header invalid in file: " + path + "\n");
+    EXPECT_EQ(std::string(jdll_GetLastMessage()),
+              "  abort - header invalid in file: " + path + "\n");
 }
 
 // A record left with a non-zero status is returned at once; only content and image_kind change.
@@ -171,9 +173,9 @@ TEST(Query, JfifDensityReachesTheCallersRecord) {
     p.units = 2;
     p.x_density = 118;
     p.y_density = 59;
-    std::string jfif_path = dir.write(
-        "d.jpg", cat({soi(), jfif(p), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), dht_colour(),
-                      sos({1, 2, 3}), scan_data_and_eoi()}));
+    std::string jfif_path =
+        dir.write("d.jpg", cat({soi(), jfif(p), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
+                                dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()}));
     jfif_info record{};
     jpeg_control ctl = file_request(jfif_path);
     ctl.info = &record;
@@ -198,10 +200,15 @@ TEST(Query, BmpFiles) {
     temp_dir dir;
     std::string script =
         "from PIL import Image\n"
-        "Image.new('RGB', (17, 5), (10, 20, 30)).save('" + dir.file("c.bmp") + "')\n"
-        "Image.new('L', (17, 5), 99).save('" + dir.file("g.bmp") + "')\n"
+        "Image.new('RGB', (17, 5), (10, 20, 30)).save('" +
+        dir.file("c.bmp") +
+        "')\n"
+        "Image.new('L', (17, 5), 99).save('" +
+        dir.file("g.bmp") +
+        "')\n"
         "p = Image.new('P', (17, 5)); p.putpalette([200, 0, 0] * 256)\n"
-        "p.save('" + dir.file("p.bmp") + "')\n";
+        "p.save('" +
+        dir.file("p.bmp") + "')\n";
     ASSERT_TRUE(run("/usr/bin/python3 -c \"" + script + "\""));
     struct row {
         const char* name;

@@ -16,8 +16,8 @@ const char* const subsampling = "  abort - Subsampling not supported in file: ";
 const char* const unsupported = "  abort - unsupported file format in file: ";
 
 bytes colour_with_frame(const bytes& frame, const bytes& scan = sos({1, 2, 3})) {
-    return cat({soi(), jfif(), dqt({{0, 16}, {1, 17}}), frame, dht_colour(), scan,
-                scan_data_and_eoi()});
+    return cat(
+        {soi(), jfif(), dqt({{0, 16}, {1, 17}}), frame, dht_colour(), scan, scan_data_and_eoi()});
 }
 
 struct sampling_case {
@@ -55,12 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         sampling_case{"Grey22IsMr", grey_stream(0x22), SAMPLING_MR},
         sampling_case{"Grey11IsMr", grey_stream(0x11), SAMPLING_MR},
         // Chroma sampled other than 1x1 would be decoded as if it were 1x1.
-        sampling_case{"ChromaSampled21",
-                      colour_with_frame(sof(0xC0, 64, 48, {{1, 0x22, 0}, {2, 0x21, 1}, {3, 0x11, 1}})),
-                      0},
-        sampling_case{"ChromaSampled12",
-                      colour_with_frame(sof(0xC0, 64, 48, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x12, 1}})),
-                      0}),
+        sampling_case{
+            "ChromaSampled21",
+            colour_with_frame(sof(0xC0, 64, 48, {{1, 0x22, 0}, {2, 0x21, 1}, {3, 0x11, 1}})), 0},
+        sampling_case{
+            "ChromaSampled12",
+            colour_with_frame(sof(0xC0, 64, 48, {{1, 0x22, 0}, {2, 0x11, 1}, {3, 0x12, 1}})), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct refusal_case {
@@ -101,15 +101,16 @@ INSTANTIATE_TEST_SUITE_P(
     Segments, SegmentRefusal,
     ::testing::Values(
         refusal_case{"FourComponents",
-                     colour_with_frame(sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}, {3, 0x11, 1},
-                                                        {4, 0x11, 1}})),
+                     colour_with_frame(
+                         sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}, {3, 0x11, 1}, {4, 0x11, 1}})),
                      header_invalid, JPEG_BAD_DATA},
         refusal_case{"TwoComponents",
                      colour_with_frame(sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}})),
                      header_invalid, JPEG_BAD_DATA},
-        refusal_case{"Precision12",
-                     colour_with_frame(sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}, {3, 0x11, 1}}, 12)),
-                     header_invalid, JPEG_BAD_DATA},
+        refusal_case{
+            "Precision12",
+            colour_with_frame(sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}, {3, 0x11, 1}}, 12)),
+            header_invalid, JPEG_BAD_DATA},
         refusal_case{"FrameShorterThanItsComponents",
                      colour_with_frame(segment(0xC0, {8, 0, 8, 0, 8, 3, 1, 0x11, 0, 2, 0x11})),
                      header_invalid, JPEG_BAD_DATA},
@@ -123,22 +124,22 @@ INSTANTIATE_TEST_SUITE_P(
                      with_dht(segment(0xC4, one_table(0x00, {0, 0, 0, 0, 13}))), header_invalid,
                      JPEG_BAD_DATA},
         refusal_case{"AcTableOf163Symbols",
-                     with_dht(segment(0xC4, one_table(0x10, {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4,
-                                                             0, 0, 1, 0x7e}))),
+                     with_dht(segment(0xC4, one_table(0x10, {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0,
+                                                             0, 1, 0x7e}))),
                      header_invalid, JPEG_BAD_DATA},
         refusal_case{"TableRunsPastSegment",
-                     with_dht(segment(0xC4, [] {
-                         bytes t = one_table(0x00, {0, 1, 5, 1, 1, 1, 1, 1, 1});
-                         t.resize(t.size() - 3);
-                         return t;
-                     }())),
+                     with_dht(segment(0xC4,
+                                      [] {
+                                          bytes t = one_table(0x00, {0, 1, 5, 1, 1, 1, 1, 1, 1});
+                                          t.resize(t.size() - 3);
+                                          return t;
+                                      }())),
                      header_invalid, JPEG_BAD_DATA},
-        refusal_case{"CountsBeyondTheCodeSpace",
-                     with_dht(segment(0xC4, one_table(0x00, {3}))), header_invalid,
-                     JPEG_BAD_DATA},
+        refusal_case{"CountsBeyondTheCodeSpace", with_dht(segment(0xC4, one_table(0x00, {3}))),
+                     header_invalid, JPEG_BAD_DATA},
         refusal_case{"DqtShorterThanItsTable",
-                     cat({soi(), segment(0xDB, bytes(40, 1)), sof0_grey(8, 8), dht_grey(),
-                          sos({1}), scan_data_and_eoi()}),
+                     cat({soi(), segment(0xDB, bytes(40, 1)), sof0_grey(8, 8), dht_grey(), sos({1}),
+                          scan_data_and_eoi()}),
                      header_invalid, JPEG_BAD_DATA},
         refusal_case{"DqtShorterThanItsSecondTable",
                      cat({soi(), segment(0xDB, bytes(100, 1)), sof0_grey(8, 8), dht_grey(),
@@ -179,8 +180,8 @@ TEST(FrameHeader, SizesBeyond32767DoNotWrap) {
 
 TEST(FrameHeader, RestartIntervalSetsTheRestartBit) {
     temp_dir dir;
-    bytes with_dri = cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(64, 16), dht_colour(),
-                          dri(4), sos({1, 2, 3}), scan_data_and_eoi()});
+    bytes with_dri = cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(64, 16), dht_colour(), dri(4),
+                          sos({1, 2, 3}), scan_data_and_eoi()});
     parse_result r = parse_file(dir, with_dri);
     ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
     EXPECT_EQ(r.info.restart_interval, 4u);
@@ -202,8 +203,8 @@ TEST(QuantTables, QualityFactorsFromFirstEntries) {
         int y, c;
     } rows[] = {{16, 17, 0, 0}, {1, 1, -8, -8}, {8, 8, -4, -4}, {50, 90, 17, 34}, {2, 2, -7, -7}};
     for (const row& q : rows) {
-        bytes data = cat({soi(), dqt({{0, q.luma}, {1, q.chroma}}), sof0_colour(8, 8),
-                          dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+        bytes data = cat({soi(), dqt({{0, q.luma}, {1, q.chroma}}), sof0_colour(8, 8), dht_colour(),
+                          sos({1, 2, 3}), scan_data_and_eoi()});
         parse_result r = parse_file(dir, data);
         ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
         EXPECT_EQ(r.info.y_quality, q.y) << int(q.luma);
@@ -260,8 +261,8 @@ TEST(HuffmanTables, DhtReplacesTheClassItNamesAndPersists) {
     EXPECT_EQ(zj::dc_tables[0].count, 12);  // luminance classes untouched
     EXPECT_EQ(zj::ac_tables[0].count, 162);
 
-    bytes no_tables = cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), sos({1, 2, 3}),
-                           scan_data_and_eoi()});
+    bytes no_tables = cat(
+        {soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), sos({1, 2, 3}), scan_data_and_eoi()});
     parse_result r = parse_file(dir, no_tables);
     ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
     EXPECT_EQ(r.ctl.image_kind, STREAM_NO_TABLES);

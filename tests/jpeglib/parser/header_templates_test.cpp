@@ -1,12 +1,13 @@
 // The built-in header templates and base tables: their segment layout, their tables against
 // cjpeg's (quality 50 writes the Annex K tables unscaled), the scaling of the quantisation tables
 // and the default Huffman tables installed at initialisation.
+#include "formats/header_templates.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "decode/huffman.h"
-#include "formats/header_templates.h"
 #include "interface/library_state.h"
 #include "jpeg_bytes.h"
 
@@ -37,9 +38,9 @@ TEST(HeaderTemplates, SegmentTablesDescribeTheBytes) {
         const uint8_t* bytes;
         int size;
         const zj::template_segment* table;
-    } layouts[] = {{zj::grey_header_template, zj::grey_template_size, zj::grey_template_segments},
-                   {zj::colour_header_template, zj::colour_template_size,
-                    zj::colour_template_segments}};
+    } layouts[] = {
+        {zj::grey_header_template, zj::grey_template_size, zj::grey_template_segments},
+        {zj::colour_header_template, zj::colour_template_size, zj::colour_template_segments}};
     const uint8_t markers[6] = {0xFE, 0xDB, 0xC0, 0xC4, 0xDD, 0xDA};
     for (const layout& l : layouts) {
         int end = 0;
@@ -55,8 +56,7 @@ TEST(HeaderTemplates, SegmentTablesDescribeTheBytes) {
     }
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(zj::grey_header_template) + 4),
               zj::grey_comment_text);
-    EXPECT_EQ(std::string(zj::grey_comment_text).substr(38),
-              " - Abbrev. format tables:Monochrome");
+    EXPECT_EQ(std::string(zj::grey_comment_text).substr(38), " - Abbrev. format tables:Monochrome");
     const uint8_t prefix[20] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',
                                 0x00, 0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
     EXPECT_EQ(bytes(zj::header_prefix, zj::header_prefix + 20), bytes(prefix, prefix + 20));
@@ -67,8 +67,10 @@ TEST(HeaderTemplates, SegmentTablesDescribeTheBytes) {
 TEST(HeaderTemplates, TablesMatchCjpegAtQuality50) {
     temp_dir dir;
     std::string path = dir.file("q50.jpg");
-    ASSERT_TRUE(run("convert -size 32x32 gradient:navy-orange -depth 8 ppm:- | cjpeg -quality 50 "
-                    "-outfile '" + path + "'"));
+    ASSERT_TRUE(
+        run("convert -size 32x32 gradient:navy-orange -depth 8 ppm:- | cjpeg -quality 50 "
+            "-outfile '" +
+            path + "'"));
     bytes file = read_file(path);
     std::map<uint8_t, bytes> cjpeg_quant, cjpeg_huffman;
     for (const segment_view& s : segments_of(file.data(), file.size(), 2)) {

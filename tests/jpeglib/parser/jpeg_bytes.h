@@ -25,9 +25,15 @@ inline bytes cat(std::initializer_list<bytes> parts) {
     return out;
 }
 
-inline bytes marker(uint8_t code) { return {0xFF, code}; }
-inline bytes soi() { return marker(0xD8); }
-inline bytes eoi() { return marker(0xD9); }
+inline bytes marker(uint8_t code) {
+    return {0xFF, code};
+}
+inline bytes soi() {
+    return marker(0xD8);
+}
+inline bytes eoi() {
+    return marker(0xD9);
+}
 
 inline bytes segment(uint8_t code, const bytes& payload) {
     size_t length = payload.size() + 2;
@@ -43,9 +49,20 @@ struct jfif_params {
 };
 
 inline bytes jfif(const jfif_params& p = {}) {
-    bytes payload = {'J', 'F', 'I', 'F', 0, p.major, p.minor, p.units,
-                     uint8_t(p.x_density >> 8), uint8_t(p.x_density), uint8_t(p.y_density >> 8),
-                     uint8_t(p.y_density), p.thumb_width, p.thumb_height};
+    bytes payload = {'J',
+                     'F',
+                     'I',
+                     'F',
+                     0,
+                     p.major,
+                     p.minor,
+                     p.units,
+                     uint8_t(p.x_density >> 8),
+                     uint8_t(p.x_density),
+                     uint8_t(p.y_density >> 8),
+                     uint8_t(p.y_density),
+                     p.thumb_width,
+                     p.thumb_height};
     for (size_t i = 0; i < size_t(3) * p.thumb_width * p.thumb_height; ++i)
         payload.push_back(uint8_t(i * 7));
     return segment(0xE0, payload);
@@ -55,7 +72,9 @@ inline bytes app(int n, size_t size, uint8_t fill = 0x55) {
     return segment(uint8_t(0xE0 + n), bytes(size, fill));
 }
 
-inline bytes com(const std::string& text) { return segment(0xFE, bytes(text.begin(), text.end())); }
+inline bytes com(const std::string& text) {
+    return segment(0xFE, bytes(text.begin(), text.end()));
+}
 
 // One 8-bit table: entry 0 is `first`, the others 1 + index.
 inline bytes quant_values(uint8_t first) {
@@ -89,8 +108,8 @@ struct component {
 
 inline bytes sof(uint8_t code, uint16_t width, uint16_t height, std::vector<component> comps,
                  uint8_t precision = 8) {
-    bytes payload = {precision, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8),
-                     uint8_t(width), uint8_t(comps.size())};
+    bytes payload = {precision,           uint8_t(height >> 8), uint8_t(height),
+                     uint8_t(width >> 8), uint8_t(width),       uint8_t(comps.size())};
     for (const component& c : comps) payload.insert(payload.end(), {c.id, c.sampling, c.table});
     return segment(code, payload);
 }
@@ -111,7 +130,9 @@ inline bytes template_dht_payload() {
     return bytes(p, p + s.length - 4);
 }
 
-inline bytes dht_colour() { return segment(0xC4, template_dht_payload()); }
+inline bytes dht_colour() {
+    return segment(0xC4, template_dht_payload());
+}
 
 // Luminance DC and AC only (the first two tables of the template).
 inline bytes dht_grey() {
@@ -119,17 +140,22 @@ inline bytes dht_grey() {
     return segment(0xC4, bytes(all.begin(), all.begin() + (1 + 16 + 12) + (1 + 16 + 162)));
 }
 
-inline bytes dri(uint16_t interval) { return segment(0xDD, {uint8_t(interval >> 8), uint8_t(interval)}); }
+inline bytes dri(uint16_t interval) {
+    return segment(0xDD, {uint8_t(interval >> 8), uint8_t(interval)});
+}
 
 inline bytes sos(std::vector<uint8_t> ids) {
     bytes payload = {uint8_t(ids.size())};
-    for (size_t i = 0; i < ids.size(); ++i) payload.insert(payload.end(), {ids[i], uint8_t(i ? 0x11 : 0x00)});
+    for (size_t i = 0; i < ids.size(); ++i)
+        payload.insert(payload.end(), {ids[i], uint8_t(i ? 0x11 : 0x00)});
     payload.insert(payload.end(), {0x00, 0x3F, 0x00});
     return segment(0xDA, payload);
 }
 
 // Some entropy-coded bytes (with a stuffed 0xFF) and the EOI.
-inline bytes scan_data_and_eoi() { return {0x12, 0x34, 0xFF, 0x00, 0x56, 0xFF, 0xD9}; }
+inline bytes scan_data_and_eoi() {
+    return {0x12, 0x34, 0xFF, 0x00, 0x56, 0xFF, 0xD9};
+}
 
 // A complete colour stream: SOI, [JFIF], DQT (tables 0 and 1), SOF0, DHT, SOS, data, EOI.
 inline bytes colour_stream(bool with_jfif = true, uint16_t width = 64, uint16_t height = 48,
@@ -165,7 +191,8 @@ inline bytes jpeg_dib_file(const bytes& stream, int bit_count, int32_t x_ppm, in
     le32(out, uint32_t(x_ppm)), le32(out, uint32_t(y_ppm));
     le32(out, colours), le32(out, 0);
     for (uint32_t w : {44u, 24u, 0u, bit_count == 8 ? 1u : 2u, 8u, 1u, 1u}) le32(out, w);
-    for (uint32_t i = 0; i < colours; ++i) out.insert(out.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+    for (uint32_t i = 0; i < colours; ++i)
+        out.insert(out.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
     out.insert(out.end(), stream.begin(), stream.end());
     return out;
 }
@@ -201,6 +228,8 @@ inline bytes read_file(const std::string& name) {
 }
 
 // Runs a shell command (cjpeg and friends as oracles); true when it exits with 0.
-inline bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+inline bool run(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
 
 }  // namespace jb

@@ -12,8 +12,8 @@ using namespace jb;
 namespace {
 
 bytes padded_stream(size_t app1_size) {
-    return cat({soi(), jfif(), app(1, app1_size), dqt({{0, 50}, {1, 90}}), sof0_colour(321, 123, 0x22),
-                dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+    return cat({soi(), jfif(), app(1, app1_size), dqt({{0, 50}, {1, 90}}),
+                sof0_colour(321, 123, 0x22), dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
 }
 
 void expect_padded_stream_read(const parse_result& r, size_t app1_size) {
@@ -60,8 +60,7 @@ TEST(Refill, LimitBoundsTheSearchForTheScan) {
         size_t app1_size;
         int32_t limit;
         bool found;
-    } rows[] = {{30000, 66560, true}, {30000, 0, false}, {10000, 0, true},
-                {65000, 66560, true}};
+    } rows[] = {{30000, 66560, true}, {30000, 0, false}, {10000, 0, true}, {65000, 66560, true}};
     for (const row& c : rows) {
         parse_result r = parse_file(dir, padded_stream(c.app1_size), c.limit);
         EXPECT_EQ(r.handle != HFILE_ERROR, c.found) << c.app1_size << " " << c.limit;
@@ -159,8 +158,8 @@ TEST(JfifRecord, DensityAndOnlyTheFirstComment) {
 
 TEST(Density, FromTheInformationHeaderOfAJpegDibFile) {
     temp_dir dir;
-    parse_result dib = parse_file(dir, jpeg_dib_file(colour_stream(false), 24, 2835, 3780), 0, {},
-                                  "t.bmp");
+    parse_result dib =
+        parse_file(dir, jpeg_dib_file(colour_stream(false), 24, 2835, 3780), 0, {}, "t.bmp");
     ASSERT_NE(dib.handle, HFILE_ERROR) << dib.message;
     EXPECT_EQ(dib.info.density_units, 3);
     EXPECT_EQ(dib.info.x_density, 2835u);
@@ -245,10 +244,13 @@ TEST_P(CompactHeader, AcceptedOrRejected) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, CompactHeader,
     ::testing::Values(
-        compact_case{"ColourLr1Restarts", {74, 3, 0x5000 | 12, 100, 50, 0, 4, 0xFFF8}, true,
-                     SAMPLING_LR1, 4},
-        compact_case{"GreyHrRestarts", {74, 1, 0x9000 | 11, 640, 480, 0, 0, 0}, true,
-                     SAMPLING_HR, 80},
+        compact_case{"ColourLr1Restarts",
+                     {74, 3, 0x5000 | 12, 100, 50, 0, 4, 0xFFF8},
+                     true,
+                     SAMPLING_LR1,
+                     4},
+        compact_case{
+            "GreyHrRestarts", {74, 1, 0x9000 | 11, 640, 480, 0, 0, 0}, true, SAMPLING_HR, 80},
         compact_case{"MrFrom00", {74, 2, 12, 100, 50, 0, 0, 0}, true, SAMPLING_MR, 0},
         compact_case{"MrFrom11", {74, 3, 0xD000 | 12, 100, 50, 0, 0, 0}, true, SAMPLING_MR, 7},
         compact_case{"StartsWithSoi", {0xD8FF, 3, 12, 100, 50, 0, 0, 0}, false, 0, 0},
