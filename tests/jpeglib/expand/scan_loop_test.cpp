@@ -268,6 +268,29 @@ TEST_F(scan_loop, windows_3_0_copies_rows_into_the_dib_with_the_library_copy) {
     EXPECT_EQ(pixels[0], pixels[1]);
 }
 
+TEST_F(scan_loop, a_source_function_whose_header_outgrows_the_input_buffer) {
+    // A 3,000-byte comment after SOI: the parser refills the 2,048-byte buffer before it finds
+    // the scan, and the scan loop must still find the data where the parser left it.
+    std::string plain = jpeg_of(40, 24, 3, "-sample 2x2", "long_header_plain");
+    std::vector<uint8_t> bytes = read_file(plain);
+    std::vector<uint8_t> comment = {0xFF, 0xFE, 3002 >> 8, 3002 & 0xFF};
+    comment.resize(4 + 3000, 'c');
+    bytes.insert(bytes.begin() + 2, comment.begin(), comment.end());
+    std::string jpeg = temp_dir() + "/long_header.jpg";
+    write_file(jpeg, bytes);
+    request reference;
+    prepare(reference, plain, DestMemDib);
+    ASSERT_EQ(jpeg_dll_expand(&reference.ctl), 0);
+
+    request r;
+    prepare(r, plain, DestMemDib);
+    r.allocate(2048, r.ctl.strip_buf_size);
+    use_source_function(r, jpeg);
+    stop_at_call = 0;
+    EXPECT_EQ(jpeg_dll_expand(&r.ctl), 0);
+    EXPECT_EQ(dib_pixels(r).pixels, dib_pixels(reference).pixels);
+}
+
 TEST_F(scan_loop, a_source_function_that_sets_status_ends_the_expansion) {
     std::string jpeg = jpeg_of(200, 120, 3, "-quality 90", "source_status");
     request r;
