@@ -92,6 +92,35 @@ class expand_command(unittest.TestCase):
         self.assertEqual(ours.size, (70, 41))
         self.assertEqual(ours.tobytes(), Image.open(full + ".bmp").tobytes())
 
+    def test_a_described_raw_file_gets_its_header_bytes_and_rows(self):
+        jpeg = picture("described", 16, 8, options=["-sample", "1x1"])
+        data = os.path.join(WORK, "described.raw")
+        description = os.path.join(WORK, "described.hdr")
+        with open(description, "w") as f:
+            f.write("F=%s\nB=3\nC=18\nW=16\nH=8\nO=4\nD=7 8 9 10\n" % data)
+        result = expand(jpeg, description)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(data, "rb") as f:
+            raw = f.read()
+        self.assertEqual(raw[:4], bytes([7, 8, 9, 10]))
+        bmp = os.path.join(WORK, "described.bmp")
+        self.assertEqual(expand(jpeg, bmp).returncode, 0)
+        rgb = Image.open(bmp).convert("RGB").tobytes()
+        bgr = b"".join(bytes((rgb[i + 2], rgb[i + 1], rgb[i])) for i in range(0, len(rgb), 3))
+        self.assertEqual(raw[4:], bgr)  # top-down BGR rows, as the description asks
+
+        # A failed expansion removes the data file it made, and keeps the description.
+        with open(picture("described_large", 160, 80, options=["-sample", "1x1"]), "rb") as f:
+            whole = f.read()
+        truncated = os.path.join(WORK, "described_truncated.jpg")
+        with open(truncated, "wb") as f:
+            f.write(whole[: len(whole) * 2 // 3])
+        os.remove(data)
+        result = expand(truncated, description)
+        self.assertEqual(result.returncode, 3, result.stderr)
+        self.assertFalse(os.path.exists(data))
+        self.assertTrue(os.path.exists(description))
+
     def test_failures_give_the_status_and_the_message(self):
         out = os.path.join(WORK, "missing.bmp")
         result = expand(os.path.join(WORK, "missing.jpg"), out)
@@ -126,8 +155,10 @@ class expand_command(unittest.TestCase):
         result = expand("-d", out, "-t", "tga", first, truncated, second)
         self.assertEqual(result.returncode, 3, result.stderr)  # the first failure's status
         self.assertIn("Premature End-Of-File", result.stderr)
-        self.assertEqual(Image.open(os.path.join(out, "many_first.tga")).size, (160, 80))
-        self.assertEqual(Image.open(os.path.join(out, "many_second.tga")).mode, "L")
+        with Image.open(os.path.join(out, "many_first.tga")) as image:
+            self.assertEqual(image.size, (160, 80))
+        with Image.open(os.path.join(out, "many_second.tga")) as image:
+            self.assertEqual(image.mode, "L")
         self.assertFalse(os.path.exists(os.path.join(out, "many_truncated.tga")))
 
     def test_ctrl_c_stops_and_removes_the_partial_file(self):
