@@ -234,7 +234,13 @@ bool post_front(const MSG& m) {
 // The pump shared by GetMessage, PeekMessage and the layer's modal loops.
 bool fetch_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bool wait) {
     ensure_user_init();
+    static DWORD last_present = 0;
     for (;;) {
+        // A pump that always finds something still shows what was drawn, 25 times a second.
+        if (now_ms() - last_present >= 40) {
+            screen_present();
+            last_present = now_ms();
+        }
         if (look(msg, filter, first, last, remove)) {
             g_message_pos = (DWORD)MAKELONG(msg->pt.x, msg->pt.y);
             g_message_time = (LONG)msg->time;

@@ -52,3 +52,20 @@ TEST_F(UserTest, WindowWithClassMenuShowsItsBarAndLosesItWhenDestroyed) {
     DestroyWindow(w);
     EXPECT_EQ(GetMenuItemCount(bar), -1);
 }
+
+TEST_F(UserTest, NarrowWindowWrapsItsMenuBarOntoMoreRows) {
+    HMENU bar = LoadMenu(zivo_program_instance(), "GOODMENU");
+    HWND w = CreateWindow("Recorder", "m", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, 0, bar, 0, nullptr);
+    RECT wide;
+    GetClientRect(w, &wide);
+    seen().clear();
+    SetWindowPos(w, 0, 0, 0, 90, 300, SWP_NOMOVE | SWP_NOZORDER);
+    RECT narrow;
+    GetClientRect(w, &narrow);
+    int rows_added = (wide.bottom - narrow.bottom) / GetSystemMetrics(SM_CYMENU);
+    EXPECT_GE(rows_added, 1);
+    EXPECT_EQ((wide.bottom - narrow.bottom) % GetSystemMetrics(SM_CYMENU), 0);
+    auto sizes = seen_of(WM_SIZE, w);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(HIWORD(sizes.back().lparam), narrow.bottom);
+}

@@ -168,3 +168,29 @@ TEST_F(UserTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 100);
 }
+
+TEST_F(UserTest, TextsWordsAndStaleHandles) {
+    HWND w = top("Zivo JPEG", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100);
+    HWND c = CreateWindow("Recorder", "", WS_CHILD, 0, 0, 10, 10, w, (HMENU)222, 0, nullptr);
+    char buffer[8];
+    EXPECT_EQ(GetWindowText(w, buffer, sizeof buffer), 7);  // cut to the buffer
+    EXPECT_STREQ(buffer, "Zivo JP");
+    EXPECT_EQ(GetWindowTextLength(w), 9);
+    SetWindowText(w, "x");
+    EXPECT_EQ(GetWindowText(w, buffer, sizeof buffer), 1);
+    EXPECT_EQ(GetWindowWord(c, GWW_ID), 222);
+    EXPECT_EQ(GetDlgItem(w, 222), c);
+    EXPECT_EQ(GetParent(c), w);
+    EXPECT_FALSE(EnableWindow(c, FALSE));  // was enabled
+    EXPECT_TRUE(EnableWindow(c, TRUE));    // was disabled
+    DestroyWindow(w);
+    // A stale handle is refused, never reaches another window.
+    EXPECT_FALSE(IsWindow(c));
+    EXPECT_EQ(GetWindowWord(c, GWW_ID), 0);
+    EXPECT_EQ(GetWindowText(c, buffer, sizeof buffer), 0);
+    EXPECT_FALSE(DestroyWindow(c));
+    EXPECT_EQ(SendMessage(w, WM_GETTEXTLENGTH, 0, 0), 0);
+    HWND fresh = top("new", WS_POPUP, 0, 0, 10, 10);
+    EXPECT_NE(fresh, w);
+    EXPECT_NE(fresh, c);
+}
