@@ -161,6 +161,25 @@ class expand_command(unittest.TestCase):
             self.assertEqual(image.mode, "L")
         self.assertFalse(os.path.exists(os.path.join(out, "many_truncated.tga")))
 
+    def test_peak_memory_does_not_grow_with_the_height(self):
+        peaks = []
+        for height in (1000, 4000):
+            source = os.path.join(WORK, "tall_%d.ppm" % height)
+            subprocess.run(["convert", "-size", "3000x%d" % height, "gradient:red-blue", source],
+                           check=True)
+            jpeg = os.path.join(WORK, "tall_%d.jpg" % height)
+            subprocess.run(["cjpeg", "-outfile", jpeg, source], check=True)
+            os.remove(source)
+            out = os.path.join(WORK, "tall_%d.bmp" % height)
+            child = subprocess.Popen([TOOL, "expand", "-q", jpeg, out])
+            _, status, usage = os.wait4(child.pid, 0)
+            child.returncode = 0
+            self.assertEqual(status, 0)
+            os.remove(out)
+            peaks.append(usage.ru_maxrss)  # kilobytes
+        # 3000 more rows of 9,000 bytes would be 27 MB if the image were held.
+        self.assertLess(peaks[1], peaks[0] + 2048, peaks)
+
     def test_ctrl_c_stops_and_removes_the_partial_file(self):
         source = os.path.join(WORK, "large.ppm")
         subprocess.run(["convert", "-size", "6000x4000", "gradient:red-blue", source], check=True)
