@@ -219,7 +219,10 @@ int16_t parse_header(engine& e) {
         // The parse of a compact file marks the record's destination as a file (for writing the
         // tables-only file beside it); the expansion keeps the destination it was given.
         int16_t dst_type = ctl->dst_type;
-        handle = parse_jpeg_header(static_cast<const char*>(ctl->src), &e.info, ctl, 0);
+        // A JPEG DIB in memory is named "SourceMemDib" in the parser's messages.
+        const char* path =
+            ctl->src_type == SourceFile ? static_cast<const char*>(ctl->src) : e.source_name;
+        handle = parse_jpeg_header(path, &e.info, ctl, 0);
         ctl->dst_type = dst_type;
     }
     if (handle == HFILE_ERROR) return ctl->status = lib.status ? lib.status : JPEG_BAD_DATA;

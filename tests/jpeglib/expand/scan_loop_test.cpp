@@ -291,6 +291,23 @@ TEST_F(scan_loop, a_source_function_whose_header_outgrows_the_input_buffer) {
     EXPECT_EQ(dib_pixels(r).pixels, dib_pixels(reference).pixels);
 }
 
+TEST_F(scan_loop, a_bad_jpeg_dib_in_memory_is_named_in_the_message) {
+    std::vector<uint8_t> jpeg_dib(68 + 64, 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(jpeg_dib.data());
+    h->biSize = 68;
+    h->biBitCount = 24;
+    h->biCompression = 0x4745504A;
+    h->biSizeImage = 64;  // no JPEG stream in it
+    std::string jpeg = jpeg_of(16, 16, 3, "", "bad_dib_buffers");
+    request r;
+    prepare(r, jpeg, DestMemDib);
+    r.ctl.src_type = SourceMemDib;
+    r.ctl.src = jpeg_dib.data();
+    EXPECT_NE(jpeg_dll_expand(&r.ctl), 0);
+    std::string message = jdll_GetLastMessage();
+    EXPECT_NE(message.find("SourceMemDib"), std::string::npos) << message;
+}
+
 TEST_F(scan_loop, a_source_function_that_sets_status_ends_the_expansion) {
     std::string jpeg = jpeg_of(200, 120, 3, "-quality 90", "source_status");
     request r;
