@@ -113,3 +113,26 @@ TEST_F(UserTest, MessageBoxButtonsByKeysAndClicks) {
     zivo_automation_start(nullptr, nullptr);
     zivo_automation_set_failure_handler(nullptr);
 }
+
+TEST_F(UserTest, IconResourceIsDrawnThroughItsMask) {
+    HICON icon = LoadIcon(zivo_program_instance(), "TESTICON");
+    ASSERT_NE(icon, 0);
+    EXPECT_EQ(LoadIcon(zivo_program_instance(), "NOICON"), 0);
+    HWND w = top("i", WS_POPUP | WS_VISIBLE, 100, 100, 64, 64);
+    drain();
+    HDC dc = GetDC(w);
+    ASSERT_TRUE(DrawIcon(dc, 0, 0, icon));
+    ReleaseDC(w, dc);
+    struct Case {
+        int x, y;
+        COLORREF colour;
+    } cases[] = {
+        {1, 1, RGB(255, 255, 255)},  // masked corner: the background stays
+        {5, 20, RGB(0, 0, 128)},     // body
+        {10, 10, RGB(255, 255, 0)},  // diagonal
+        {0, 15, RGB(0, 0, 0)},       // edge
+        {30, 30, RGB(255, 255, 255)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zivo::screen_pixel(100 + c.x, 100 + c.y), c.colour) << c.x << "," << c.y;
+}
