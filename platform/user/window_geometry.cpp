@@ -209,6 +209,13 @@ bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
         w->rect = RECT{x, y, x + width, y + height};
     }
     if (!(flags & SWP_NOSIZE)) {
+        // A sizable top-level window is never larger than the screen with its frame around it
+        // (the maximum tracking size of Windows 3.1).
+        if (is_top_level(w) && (w->style & WS_THICKFRAME)) {
+            int b = frame_border(w->style, w->ex_style);
+            cx = std::min(cx, desktop()->rect.right + 2 * b);
+            cy = std::min(cy, desktop()->rect.bottom + 2 * b);
+        }
         w->rect.right = w->rect.left + std::max(cx, 0);
         w->rect.bottom = w->rect.top + std::max(cy, 0);
     }

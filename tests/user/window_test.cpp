@@ -42,6 +42,12 @@ TEST_F(UserTest, ClientAreaFromAdjustWindowRectAsTheViewerSizesIt) {
         EXPECT_EQ(client.right, c.w);
         EXPECT_EQ(client.bottom, c.h);
     }
+    // The screen limits a sizable window: the frame may reach just beyond the screen.
+    SetWindowPos(w, 0, 0, 0, 5000, 4000, SWP_NOMOVE | SWP_NOZORDER);
+    RECT big;
+    GetWindowRect(w, &big);
+    EXPECT_EQ(big.right - big.left, 640 + 2 * GetSystemMetrics(SM_CXFRAME));
+    EXPECT_EQ(big.bottom - big.top, 480 + 2 * GetSystemMetrics(SM_CYFRAME));
     // Without a menu AdjustWindowRect is exact.
     RECT r{0, 0, 150, 90};
     AdjustWindowRect(&r, WS_POPUP | WS_CAPTION, FALSE);
