@@ -326,6 +326,10 @@ action_result on_sof0(source_reader& r, parse_state& s, file_info* info, uint32_
     p = r.at() + 2;
     s.height = be16(p + 1);
     s.width = be16(p + 3);
+    // A width of 0 is invalid (B.2.2); a height of 0 leaves the height to a DNL segment, which
+    // the decoder does not read: either would decode nothing and report success.
+    if (s.width == 0) return header_invalid();
+    if (s.height == 0) return failed(msg_unsupported, JPEG_UNSUPPORTED);
     info->components = uint16_t(components);
     s.component1_selector = (p[8] % 4) + 1;
     switch (p[7]) {

@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"TwoComponents",
                      colour_with_frame(sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}})),
                      header_invalid, JPEG_BAD_DATA},
+        refusal_case{"WidthZero", colour_with_frame(sof0_colour(0, 8)), header_invalid,
+                     JPEG_BAD_DATA},
+        refusal_case{"HeightZeroLeftToDnl", colour_with_frame(sof0_colour(8, 0)), unsupported,
+                     JPEG_UNSUPPORTED},
         refusal_case{
             "Precision12",
             colour_with_frame(sof(0xC0, 8, 8, {{1, 0x11, 0}, {2, 0x11, 1}, {3, 0x11, 1}}, 12)),
