@@ -65,6 +65,18 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
     for (int k = 1; k <= 63;) {
         reader_ensure32(r);
         window = reader_peek16(r);
+        uint32_t d = ac.decoded[window >> lookahead_shift];
+        if (d) {  // code and value in one look-up
+            k += int(d >> 10) & 15;
+            if (k > 63) {  // would land beyond the block
+                reader_skip(r, int(d >> 5) & 31);
+                break;
+            }
+            reader_skip(r, int(d & 31));
+            coefficients[place[k]] = int16_t(d >> 16);
+            ++k;
+            continue;
+        }
         int length, rs;
         uint16_t f = ac.fast[window >> lookahead_shift];
         if (f) {

@@ -53,6 +53,17 @@ void build_ac_lookahead(ac_huffman_table& t) {
         if (lo == hi && lo >= 1 && lo <= lookahead_bits && lo_index == hi_index)
             t.fast[p] = uint16_t((lo << 8) | (t.value[lo_index] & 0xFF));
     }
+    std::fill(std::begin(t.decoded), std::end(t.decoded), 0);
+    for (int p = 0; p < (1 << lookahead_bits); ++p) {
+        int length = t.fast[p] >> 8, rs = t.fast[p] & 0xFF;
+        int s = rs & 15;
+        if (length == 0 || rs == 0x00 || rs == 0xF0 || length + s > lookahead_bits) continue;
+        uint32_t extra = uint32_t(p >> (lookahead_bits - length - s)) & mask16(s);
+        int32_t value = (s != 0 && (extra >> (s - 1)) == 0) ? int32_t(extra) - (1 << s) + 1
+                                                              : int32_t(extra);  // F.2.2.1 EXTEND
+        t.decoded[p] = (uint32_t(uint16_t(value)) << 16) | uint32_t((rs >> 4) << 10) |
+                       uint32_t(length << 5) | uint32_t(length + s);
+    }
 }
 
 }  // namespace

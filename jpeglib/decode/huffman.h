@@ -16,7 +16,7 @@ constexpr int dc_capacity = 12;
 constexpr int ac_capacity = 162;
 
 // Bits of the window prefix that index the lookahead tables below.
-constexpr int lookahead_bits = 9;
+constexpr int lookahead_bits = 10;
 
 // DC table of one class: the codes in HUFFVAL order, searched linearly (C.2, F.2.2.1).
 struct dc_huffman_table {
@@ -24,7 +24,7 @@ struct dc_huffman_table {
     uint8_t length[dc_capacity + 1] = {};   // code length of symbol i, then a 0 terminator
     uint16_t code[dc_capacity + 1] = {};    // codes left-aligned in 16 bits; code[n] = 0xFFFF
     uint16_t value[dc_capacity] = {};       // HUFFVAL: the magnitude categories
-    // Lookahead: for each 9-bit window prefix whose whole range of windows selects one symbol,
+    // Lookahead: for each window prefix (lookahead_bits) whose whole range of windows selects one symbol,
     // that symbol's index plus 1; 0 sends the decoder to the linear search.
     uint8_t fast[1 << lookahead_bits] = {};
 };
@@ -35,9 +35,13 @@ struct ac_huffman_table {
     uint16_t first[18] = {};                // first code of length L, left-aligned; first[17] = 0xFFFF
     uint16_t value[ac_capacity] = {};       // HUFFVAL: the run/size symbols
     uint16_t count = 0;                     // symbols held (indices at or beyond it match nothing)
-    // Lookahead: for each 9-bit window prefix decided by a code of at most 9 bits,
+    // Lookahead: for each window prefix decided by a code of at most lookahead_bits bits,
     // (length << 8) | run/size; 0 sends the decoder to the length search.
     uint16_t fast[1 << lookahead_bits] = {};
+    // Lookahead with the coefficient: where a prefix holds a whole run/size symbol other than
+    // EOB and ZRL together with its extra bits, (value << 16) | (run << 10) | (code length << 5)
+    // | (code length + extra bits); 0 otherwise.
+    uint32_t decoded[1 << lookahead_bits] = {};
 };
 
 // The library's four tables; they persist from one image to the next.

@@ -158,6 +158,19 @@ TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
                 int length = ac_search(ac_tables[1], window, index);
                 ASSERT_EQ(f >> 8, length) << w;
                 ASSERT_EQ(f & 0xFF, ac_tables[1].value[index]) << w;
+                // With the coefficient: the window's extra bits after the code, extended.
+                uint32_t d = ac_tables[1].decoded[window >> (16 - lookahead_bits)];
+                int rs = f & 0xFF, s = rs & 15;
+                if (!d) {
+                    EXPECT_TRUE(rs == 0 || rs == 0xF0 || length + s > lookahead_bits) << w;
+                    continue;
+                }
+                int extra = (window >> (16 - length - s)) & ((1 << s) - 1);
+                int value = s && extra < (1 << (s - 1)) ? extra - (1 << s) + 1 : extra;
+                ASSERT_EQ(int16_t(d >> 16), value) << w;
+                ASSERT_EQ(int(d >> 10) & 15, rs >> 4) << w;
+                ASSERT_EQ(int(d >> 5) & 31, length) << w;
+                ASSERT_EQ(int(d & 31), length + s) << w;
             }
         }
         if (std::string(c.name).find("over") == std::string::npos) {
