@@ -233,7 +233,8 @@ bool input_to_message(const input_event& e, MSG* msg) {
         case input_kind::wheel: {
             // No wheel message in Windows 3.1: the focus window's vertical bar scrolls.
             HWND target = GetFocus() ? GetFocus() : GetActiveWindow();
-            if (!target) return false;
+            Window* w = win(target);
+            if (!w || !(w->style & WS_VSCROLL)) return false;
             msg->hwnd = target;
             msg->message = WM_VSCROLL;
             msg->wParam = e.delta > 0 ? SB_LINEUP : SB_LINEDOWN;

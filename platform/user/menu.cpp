@@ -295,6 +295,18 @@ bool menu_bar_item_screen_rect(HWND owner, int index, RECT* rect) {
     return true;
 }
 
+HMENU menu_from_text(const char* text, size_t size, std::string* error) {
+    HMENU bar = CreateMenu();
+    if (!bar) return 0;
+    Parser parser{text, text + size, 1, std::string()};
+    if (!parser.items(bar, 0)) {
+        if (error) *error = parser.error;
+        DestroyMenu(bar);
+        return 0;
+    }
+    return bar;
+}
+
 }  // namespace zivo
 
 using namespace zivo;
@@ -307,18 +319,13 @@ extern "C" HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     const char* text = static_cast<const char*>(LockResource(data));
     DWORD size = SizeofResource(instance, found);
     if (!text) return 0;
-    HMENU bar = CreateMenu();
-    if (!bar) return 0;
-    Parser parser{text, text + size, 1, std::string()};
-    bool ok = parser.items(bar, 0);
+    std::string error;
+    HMENU bar = menu_from_text(text, size, &error);
     FreeResource(data);
-    if (!ok) {
+    if (!bar)
         fprintf(stderr, "LoadMenu: menu %s: %s\n",
                 IS_INTRESOURCE(name) ? std::to_string((uintptr_t)name).c_str() : name,
-                parser.error.c_str());
-        DestroyMenu(bar);
-        return 0;
-    }
+                error.c_str());
     return bar;
 }
 

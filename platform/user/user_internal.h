@@ -210,6 +210,9 @@ struct Menu {
     std::vector<RECT> item_rects;
 };
 Menu* menu_of(HMENU handle);
+// Parses the text form of a menu (exactly `size` bytes, no terminator needed); 0 and the line
+// and reason in *error when it is malformed.
+HMENU menu_from_text(const char* text, size_t size, std::string* error);
 int find_menu_item(HMENU menu, UINT item, UINT flags, HMENU* owner_menu);
 char mnemonic_of(const std::string& text);
 std::string strip_ampersands(const std::string& text);

@@ -69,3 +69,48 @@ TEST_F(UserTest, NarrowWindowWrapsItsMenuBarOntoMoreRows) {
     ASSERT_FALSE(sizes.empty());
     EXPECT_EQ(HIWORD(sizes.back().lparam), narrow.bottom);
 }
+
+#include <random>
+
+#include "automation_script.h"
+#include "user_internal.h"
+
+// Damaged menu texts and scripts are refused or read, never read past their end: random cuts,
+// byte changes and insertions of the good texts (run under the sanitizers too).
+TEST_F(UserTest, DamagedMenuTextsAndScriptsAreHandledSafely) {
+    const std::string menu =
+        "POPUP \"&File \"\n ITEM \"&Open...\\tCtrl+O\", 101, CHECKED\n SEPARATOR\n"
+        " POPUP \"&Sub\"\n  ITEM \"x\", 65535 GRAYED\n END\nEND\nITEM \"&Help\", 999\n";
+    const std::string script =
+        "wait 5\nmenu File \"Open...\"\nexpect-message \"a\\nb\"\nkey Alt+F Down\ntype 3 abc\n";
+    std::mt19937 random(12345);
+    const char alphabet[] = "\"\\,\n &#;POPUPITEMENDSEPARATOR0123456789";
+    for (int round = 0; round < 3000; ++round) {
+        for (const std::string* good : {&menu, &script}) {
+            std::string t = *good;
+            int edits = 1 + (int)(random() % 4);
+            for (int e = 0; e < edits && !t.empty(); ++e) {
+                size_t at = random() % t.size();
+                switch (random() % 3) {
+                    case 0: t.resize(at); break;
+                    case 1: t[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
+                    default: t.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
+                }
+            }
+            // Copy into a buffer of exactly the text's size, so a read past it is caught.
+            std::vector<char> exact(t.begin(), t.end());
+            if (good == &menu) {
+                std::string error;
+                HMENU m = zivo::menu_from_text(exact.data(), exact.size(), &error);
+                if (m) {
+                    EXPECT_TRUE(DestroyMenu(m));
+                } else {
+                    EXPECT_EQ(error.rfind("line ", 0), 0u) << t;
+                }
+            } else {
+                auto parsed = zivo::parse_script(t);
+                EXPECT_TRUE(parsed.error.empty() || parsed.commands.empty());
+            }
+        }
+    }
+}
