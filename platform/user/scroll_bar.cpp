@@ -69,6 +69,10 @@ struct ScrollTrack {
 };
 
 ScrollGeometry screen_geometry(Window* w, int bar) {
+    if (bar == SB_CTL) {
+        // A scroll-bar control is the bar: its client area, vertical with SBS_VERT (1).
+        return scroll_geometry(client_rect_on_screen(w), (w->style & 1) != 0, w->hbar);
+    }
     RECT r = bar_rect_in_window(w, bar);
     POINT o = window_origin_on_screen(w);
     return scroll_geometry(rect_offset(r, o.x, o.y), bar == SB_VERT, *state_of(w, bar));
@@ -86,7 +90,13 @@ int part_at(const ScrollGeometry& g, POINT pt) {
     return along < thumb_start ? SB_PAGEUP : SB_PAGEDOWN;
 }
 
+// A window's own bar tells the window; a control tells its parent and names itself in lParam.
 void notify(ScrollTrack* t, int code, int pos) {
+    if (t->bar == SB_CTL) {
+        Window* c = win(t->handle);
+        if (c) send(c->parent, t->message, (WPARAM)code, MAKELPARAM(pos, t->handle));
+        return;
+    }
     send(t->handle, t->message, (WPARAM)code, MAKELPARAM(pos, 0));
 }
 
@@ -128,8 +138,9 @@ void track_scroll_bar(Window* w, int bar, POINT pt) {
     int part = part_at(g, pt);
     if (part < 0) return;
     HWND handle = w->handle;
-    ScrollTrack t{handle, bar, UINT(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL), part, pt, 0,
-                  state_of(w, bar)->pos};
+    UINT message = bar == SB_CTL ? (g.vertical ? WM_VSCROLL : WM_HSCROLL)
+                                 : (bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL);
+    ScrollTrack t{handle, bar, message, part, pt, 0, state_of(w, bar)->pos};
     if (part == SB_THUMBTRACK) {
         t.grab_offset = g.vertical ? pt.y - g.thumb.top : pt.x - g.thumb.left;
         mouse_loop(handle, scroll_step, &t);
@@ -147,6 +158,11 @@ void track_scroll_bar(Window* w, int bar, POINT pt) {
     if (!win(handle)) return;
     notify(&t, SB_ENDSCROLL, 0);
     if ((w = win(handle)) != nullptr) redraw_bar(w, bar, -1, nullptr);
+}
+
+void track_scroll_control(HWND control, POINT screen_pt) {
+    Window* w = win(control);
+    if (w) track_scroll_bar(w, SB_CTL, screen_pt);
 }
 
 }  // namespace zivo

@@ -192,6 +192,9 @@ void draw_scroll_bar(HDC dc, const ScrollGeometry& g, int pressed_part);
 // Mouse tracking of a window's own bar (bar_kind SB_HORZ or SB_VERT) from a button press at pt
 // (screen): sends WM_HSCROLL / WM_VSCROLL to `notify` with the SB_* codes, ends with SB_ENDSCROLL.
 void track_scroll_bar(Window* w, int bar_kind, POINT screen_pt);
+// The same for a scroll-bar control (SB_CTL state; SBS_VERT is style bit 1): its parent gets the
+// messages with MAKELONG(position, control) in lParam. A control calls it on WM_LBUTTONDOWN.
+void track_scroll_control(HWND control, POINT screen_pt);
 int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s, int thumb_start);
 
 // ---- Menus ------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The frame: painting order on showing, caption buttons by mouse, message boxes answered by keys.
 #include "platform/automation.h"
+#include "user_internal.h"
 #include "user_test_support.h"
 
 namespace {
@@ -135,4 +136,44 @@ TEST_F(UserTest, IconResourceIsDrawnThroughItsMask) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(zivo::screen_pixel(100 + c.x, 100 + c.y), c.colour) << c.x << "," << c.y;
+}
+
+namespace {
+LRESULT scroll_control_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_LBUTTONDOWN) {
+        POINT p{(short)LOWORD(lparam), (short)HIWORD(lparam)};
+        ClientToScreen(hwnd, &p);
+        zivo::track_scroll_control(hwnd, p);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+}  // namespace
+
+TEST_F(UserTest, ScrollBarControlTellsItsParentWithItsHandle) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = scroll_control_proc;
+    wc.lpszClassName = "TestScrollBar";
+    static WORD atom = RegisterClass(&wc);
+    ASSERT_NE(atom, 0);
+    HWND parent = top("d", WS_POPUP | WS_VISIBLE, 100, 100, 300, 100);
+    HWND bar = CreateWindow("TestScrollBar", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 17, parent,
+                            (HMENU)222, 0, nullptr);
+    SetScrollRange(bar, SB_CTL, 25, 300, FALSE);
+    SetScrollPos(bar, SB_CTL, 100, FALSE);
+    drain();
+    struct Case {
+        int x;
+        WPARAM code;
+    } cases[] = {{100 + 10 + 195, SB_LINEDOWN}, {100 + 10 + 4, SB_LINEUP}, {100 + 10 + 180, SB_PAGEDOWN}};
+    for (const Case& c : cases) {
+        seen().clear();
+        click_at(c.x, 100 + 10 + 8);
+        drain();
+        auto got = seen_of(WM_HSCROLL, parent);
+        ASSERT_EQ(got.size(), 2u) << c.code;
+        EXPECT_EQ(got[0].wparam, c.code);
+        EXPECT_EQ(HIWORD(got[0].lparam), bar);
+        EXPECT_EQ(got[1].wparam, (WPARAM)SB_ENDSCROLL);
+    }
 }
