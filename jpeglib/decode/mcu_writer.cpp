@@ -2,9 +2,15 @@
 // per-pixel loops are plain stores.
 #include "mcu_writer.h"
 
+#include <utility>
+
 #include "colour_conversion.h"
 #include "upsampling.h"
 #include "zivojpeg.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zj {
 
@@ -17,10 +23,67 @@ inline void store16(uint8_t* p, uint32_t v) {
     p[1] = uint8_t(v >> 8);
 }
 
-// Copies one 8x8 block of converted pixels into eight strip rows starting at `row0`.
+#if defined(__SSE2__)
+// Hot path: one row of 8 whole pixels. The 24-bit form writes 4 zero bytes after the row's 24,
+// which the caller allows only where the next block of the same row will write them again.
+template <packing P>
+inline void place_row8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i rv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(r));
+    __m128i gv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(g));
+    __m128i bv = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b));
+    if constexpr (P == packing::rgb565 || P == packing::rgb555) {
+        __m128i r16 = _mm_unpacklo_epi8(rv, zero), g16 = _mm_unpacklo_epi8(gv, zero);
+        __m128i b16 = _mm_unpacklo_epi8(bv, zero);
+        __m128i v;
+        if constexpr (P == packing::rgb565) {
+            v = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(r16, _mm_set1_epi16(0xF8)), 8),
+                             _mm_and_si128(_mm_slli_epi16(g16, 3), _mm_set1_epi16(0x07E0)));
+        } else {
+            v = _mm_or_si128(
+                _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(r16, 1), _mm_set1_epi16(0x7C)), 8),
+                _mm_and_si128(_mm_slli_epi16(g16, 2), _mm_set1_epi16(0x03E0)));
+        }
+        v = _mm_or_si128(v, _mm_and_si128(_mm_srli_epi16(b16, 3), _mm_set1_epi16(0x1F)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);  // little-endian words
+    } else {
+        if constexpr (P == packing::bgr) std::swap(rv, bv);
+        __m128i first_second = _mm_unpacklo_epi8(rv, gv);    // c0 g c0 g ...
+        __m128i third = _mm_unpacklo_epi8(bv, zero);          // c2 0 c2 0 ...
+        __m128i pixels[2] = {_mm_unpacklo_epi16(first_second, third),   // pixels 0-3, 4 bytes each
+                             _mm_unpackhi_epi16(first_second, third)};  // pixels 4-7
+        const __m128i even = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+        const __m128i odd = _mm_set_epi32(0x0000FFFF, int(0xFF000000), 0x0000FFFF, int(0xFF000000));
+        const __m128i lane0 = _mm_set_epi32(0, 0, -1, -1);
+        for (int h = 0; h < 2; ++h) {
+            // Two pixels per 64-bit lane into 6 bytes, then the two lanes' 6 bytes side by side.
+            __m128i v = pixels[h];
+            __m128i six = _mm_or_si128(_mm_and_si128(v, even), _mm_and_si128(_mm_srli_epi64(v, 8), odd));
+            __m128i twelve = _mm_or_si128(_mm_and_si128(six, lane0),
+                                          _mm_srli_si128(_mm_andnot_si128(lane0, six), 2));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * h), twelve);
+        }
+    }
+}
+#endif
+
+// Copies one 8x8 block of converted pixels into eight strip rows starting at `rows[0]`: n pixels
+// of each row (n < 8 at the right edge). `spare` says that at least 4 more bytes of each row
+// follow the block and will be written later.
 template <packing P>
 void place_block(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* const* rows,
-                 uint32_t x, uint32_t n) {
+                 uint32_t x, uint32_t n, bool spare) {
+#if defined(__SSE2__)
+    constexpr bool wide = P == packing::rgb || P == packing::bgr;
+    if (n == 8 && (spare || !wide)) {
+        for (int row = 0; row < 8; ++row)
+            place_row8<P>(r + 8 * row, g + 8 * row, b + 8 * row,
+                          rows[row] + (wide ? 3 : 2) * size_t(x));
+        return;
+    }
+#else
+    (void)spare;
+#endif
     for (int row = 0; row < 8; ++row) {
         const uint8_t* rr = r + 8 * row;
         const uint8_t* gg = g + 8 * row;
@@ -69,7 +132,8 @@ void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_row
             t = &block_terms;
         }
         convert_with_terms(mcu.y[k], *t, r, g, b);
-        place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n);
+        bool spare = x + 10 <= strip.width;  // 4 bytes are less than two pixels of 3 bytes
+        place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n, spare);
     }
 }
 

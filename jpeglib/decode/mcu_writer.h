@@ -26,7 +26,10 @@ struct strip_rows {
 // 3 for RGB_888, JPG_24 and BGR_888; 0 for formats the decoder does not produce.
 int output_bytes_per_pixel(int pixel_format);
 
-// Converts, packs and places one colour MCU whose left edge is at pixel column `mcu_x`.
+// Converts, packs and places one colour MCU whose left edge is at pixel column `mcu_x`. The MCUs
+// of a strip are written from left to right (a block may put scratch bytes just after itself
+// within the row, which the block to its right then overwrites; nothing at or beyond the row
+// length is touched).
 // `pixel_format` is RGB_565, RGB_555, RGB_888, JPG_24 or BGR_888 (any other writes nothing).
 // `sampling_code` is 9, 8, 13 or 19 (any other writes nothing).
 void write_colour_mcu(const mcu_samples& mcu, int sampling_code, int pixel_format,
