@@ -555,8 +555,9 @@ bool automation_idle(bool blocking) {
     bool headless = screen_get_config().presenter == presenter_kind::headless;
     if (!g_run.active || g_run.next >= g_run.commands.size()) {
         g_run.active = false;
-        // Headless, nothing can arrive once the script is done (or when there is none).
-        if (headless && blocking && !g_run.failure_handler) {
+        // Headless, nothing but timers can arrive once the script is done (or when there is
+        // none): without a timer the program would wait for ever.
+        if (headless && blocking && !g_run.failure_handler && !timers_pending()) {
             g_run.quit_phase = 0;
             return quit_step(true);
         }

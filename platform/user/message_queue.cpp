@@ -156,6 +156,8 @@ bool look(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 
 DWORD now_ms() { return GetTickCount(); }
 
+bool timers_pending() { return !g_timers.empty(); }
+
 void queue_input(const input_event& e) {
     // Moves coalesce, as the hardware queue of Windows does.
     if (e.kind == input_kind::mouse_move && !g_input.empty() && !g_input.back().converted &&

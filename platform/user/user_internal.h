@@ -261,5 +261,6 @@ const char* cursor_name(HCURSOR cursor);  // "arrow", "wait", ... or "none"
 // found nothing. Returns true when a script step was run (the pump looks again).
 bool automation_idle(bool blocking);
 bool automation_active();
+bool timers_pending();  // a timer is set: a headless program can still get WM_TIMER
 
 }  // namespace zivo
