@@ -33,6 +33,8 @@ struct WindowClass {
 WindowClass* find_class(LPCSTR name, HINSTANCE instance);
 WindowClass* class_by_atom(WORD atom);
 void register_system_classes();
+// The control classes of dialogs (BUTTON, STATIC, EDIT, LISTBOX, SCROLLBAR), control_common.cpp.
+void register_control_classes();
 // The resource name as LoadMenu/FindResource want it: a string, or MAKEINTRESOURCE for "#N".
 LPCSTR resource_name_of(const std::string& stored);
 std::string stored_resource_name(LPCSTR name);
@@ -103,6 +105,8 @@ POINT client_origin_on_screen(const Window* w);
 RECT window_rect_on_screen(const Window* w);
 RECT client_rect_on_screen(const Window* w);
 HWND child_from_screen_point(Window* parent, POINT pt, bool only_enabled);
+// Static texts and group boxes let the mouse through to what lies under them (control_common.cpp).
+bool hit_transparent(const Window* w);
 void forget_window(HWND handle);   // focus, capture, activation, timers and queued messages
 void before_destroy(HWND handle);  // hands activation and focus to another window
 WORD register_layer_class(const WNDCLASS* wc);

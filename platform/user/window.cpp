@@ -165,7 +165,7 @@ RECT client_rect_on_screen(const Window* w) {
 HWND child_from_screen_point(Window* parent, POINT pt, bool only_enabled) {
     for (HWND ch : parent->children) {
         Window* c = win(ch);
-        if (!c || !(c->style & WS_VISIBLE)) continue;
+        if (!c || !(c->style & WS_VISIBLE) || hit_transparent(c)) continue;
         if (!rect_contains(window_rect_on_screen(c), pt.x, pt.y)) continue;
         if (only_enabled && (c->style & WS_DISABLED)) return c->handle;
         if (rect_contains(client_rect_on_screen(c), pt.x, pt.y))

@@ -644,6 +644,173 @@ int GetSystemMetrics(int index);
 #define COLOR_BTNHIGHLIGHT 20
 DWORD GetSysColor(int index);  // a COLORREF (0x00BBGGRR)
 
+// ---- Dialogs ---------------------------------------------------------------------------------------
+// Dialog templates are RT_DIALOG resources in the text form of docs/platform-dialogs.md, embedded
+// at build time with zivo_add_dialogs (cmake/ZivoResources.cmake). A dialog procedure returns TRUE
+// for a message it handled (for WM_INITDIALOG: TRUE lets the layer give the focus to the first
+// tab stop, FALSE means the procedure set the focus itself); FALSE leaves it to the layer.
+typedef BOOL (*DLGPROC)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+
+#define DS_ABSALIGN 0x01L
+#define DS_SYSMODAL 0x02L
+#define DS_LOCALEDIT 0x20L
+#define DS_SETFONT 0x40L
+#define DS_MODALFRAME 0x80L
+#define DS_NOIDLEMSG 0x100L
+
+#define DM_GETDEFID (WM_USER + 0)
+#define DM_SETDEFID (WM_USER + 1)
+#define DC_HASDEFID 0x534B
+
+// WM_GETDLGCODE results: what a control wants of the dialog keyboard.
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
+
+// Modal: creates the dialog owned by `owner`, disables the owner, sends WM_INITDIALOG (lParam:
+// `param`), shows it and runs its own message loop (which polls the presenter and the script)
+// until EndDialog; returns EndDialog's value, or -1 when the template is missing or malformed.
+int DialogBox(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc);
+int DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
+                   LPARAM param);
+// Modeless: creates the dialog and sends WM_INITDIALOG; it is shown when the template has the
+// visible style. The program's own loop must pass its messages through IsDialogMessage.
+HWND CreateDialog(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc);
+HWND CreateDialogParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
+                       LPARAM param);
+// Ends a modal dialog once its procedure returns (the owner is enabled again before the dialog
+// is destroyed); on a modeless dialog it only hides it, as in Windows.
+void EndDialog(HWND dialog, int result);
+// The dialog keyboard for a message taken from the queue: Tab and Shift+Tab move between tab
+// stops, the arrows within a group (checking automatic radio buttons), Enter presses the default
+// button (or sends IDOK), Escape sends IDCANCEL, Alt+letter and plain letters move to the control
+// with that mnemonic and press it. Returns TRUE when the message was for the dialog or one of its
+// controls (it has then been handled and dispatched).
+BOOL IsDialogMessage(HWND dialog, MSG* msg);
+LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+// Converts dialog units to pixels with the dialog font's base units: x * base_x / 4,
+// y * base_y / 8.
+void MapDialogRect(HWND dialog, RECT* rect);
+LONG GetDialogBaseUnits(void);  // of the system font: MAKELONG(x, y)
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+
+void SetDlgItemText(HWND dialog, int id, LPCSTR text);
+int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);  // at most size - 1 characters
+void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
+// Reads a decimal number (blanks around it allowed); *translated (when given) tells whether the
+// text was a number in range. Returns 0 when it was not.
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed);
+BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+UINT IsDlgButtonChecked(HWND dialog, int id);
+// Checks `check` and unchecks every other button with an id from first to last.
+BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam);
+
+// ---- Controls: the classes "BUTTON", "STATIC", "EDIT", "LISTBOX", "SCROLLBAR" ---------------
+#define BS_PUSHBUTTON 0x00L
+#define BS_DEFPUSHBUTTON 0x01L
+#define BS_CHECKBOX 0x02L
+#define BS_AUTOCHECKBOX 0x03L
+#define BS_RADIOBUTTON 0x04L
+#define BS_3STATE 0x05L
+#define BS_AUTO3STATE 0x06L
+#define BS_GROUPBOX 0x07L
+#define BS_AUTORADIOBUTTON 0x09L
+#define BS_LEFTTEXT 0x20L
+#define BM_GETCHECK (WM_USER + 0)
+#define BM_SETCHECK (WM_USER + 1)
+#define BM_GETSTATE (WM_USER + 2)
+#define BM_SETSTATE (WM_USER + 3)
+#define BM_SETSTYLE (WM_USER + 4)
+#define BN_CLICKED 0
+#define BN_DOUBLECLICKED 5
+#define BST_UNCHECKED 0
+#define BST_CHECKED 1
+
+#define SS_LEFT 0x00L
+#define SS_CENTER 0x01L
+#define SS_RIGHT 0x02L
+#define SS_ICON 0x03L
+#define SS_NOPREFIX 0x80L
+#define STM_SETICON (WM_USER + 0)
+#define STM_GETICON (WM_USER + 1)
+
+#define ES_LEFT 0x0000L
+#define ES_UPPERCASE 0x0008L
+#define ES_LOWERCASE 0x0010L
+#define ES_AUTOHSCROLL 0x0080L
+#define EM_GETSEL (WM_USER + 0)     // MAKELONG(start, end)
+#define EM_SETSEL (WM_USER + 1)     // lParam MAKELONG(start, end); end -1: to the end
+#define EM_REPLACESEL (WM_USER + 18)
+#define EM_LIMITTEXT (WM_USER + 21)  // wParam: the most characters; 0: no limit beyond 32767
+#define EN_SETFOCUS 0x0100
+#define EN_KILLFOCUS 0x0200
+#define EN_CHANGE 0x0300
+#define EN_UPDATE 0x0400
+#define EN_MAXTEXT 0x0501
+
+#define LBS_NOTIFY 0x0001L
+#define LBS_SORT 0x0002L
+#define LBS_NOREDRAW 0x0004L
+#define LBS_STANDARD (LBS_NOTIFY | LBS_SORT | WS_VSCROLL | WS_BORDER)
+#define LB_ADDSTRING (WM_USER + 1)
+#define LB_INSERTSTRING (WM_USER + 2)
+#define LB_DELETESTRING (WM_USER + 3)
+#define LB_RESETCONTENT (WM_USER + 5)
+#define LB_SETCURSEL (WM_USER + 7)
+#define LB_GETCURSEL (WM_USER + 9)
+#define LB_GETTEXT (WM_USER + 10)
+#define LB_GETTEXTLEN (WM_USER + 11)
+#define LB_GETCOUNT (WM_USER + 12)
+#define LB_SELECTSTRING (WM_USER + 13)
+#define LB_GETTOPINDEX (WM_USER + 15)
+#define LB_FINDSTRING (WM_USER + 16)
+#define LB_SETTOPINDEX (WM_USER + 24)
+#define LB_OKAY 0
+#define LB_ERR (-1)
+#define LBN_SELCHANGE 1
+#define LBN_DBLCLK 2
+#define LBN_SETFOCUS 4
+#define LBN_KILLFOCUS 5
+
+#define SBS_HORZ 0x0000L
+#define SBS_VERT 0x0001L
+
+// ---- Directory lists --------------------------------------------------------------------------
+#define DDL_READWRITE 0x0000
+#define DDL_READONLY 0x0001
+#define DDL_HIDDEN 0x0002
+#define DDL_SYSTEM 0x0004
+#define DDL_DIRECTORY 0x0010
+#define DDL_ARCHIVE 0x0020
+#define DDL_POSTMSGS 0x2000
+#define DDL_DRIVES 0x4000
+#define DDL_EXCLUSIVE 0x8000
+// Fills list box `list_id` with the entries of `path_spec` ("dir/pattern", "dir", "pattern"; an
+// empty or null spec is "*"). When the spec names a directory, that directory becomes the
+// working directory, its full path is written into static `static_id` (when not 0) and only the
+// pattern is left in `path_spec` (which must be writable, 80 bytes or more). DDL_DIRECTORY lists
+// the subdirectories as "[name]" with "[..]" first below the root; DDL_DRIVES lists nothing (there
+// are no drives on POSIX); without DDL_EXCLUSIVE the ordinary files matching the pattern are
+// listed too (compared without regard to case), directories first, each part sorted. Returns
+// FALSE when the directory does not exist (nothing is changed then).
+int DlgDirList(HWND dialog, LPSTR path_spec, int list_id, int static_id, UINT attributes);
+// Copies the selected entry of list box `list_id` into `buffer`: a directory as "name/" ("[..]"
+// as "../"), a file as its name. DlgDirSelect writes at most 79 characters and the end (the
+// system's 80-byte buffers), DlgDirSelectEx at most size - 1. Returns TRUE for a directory,
+// FALSE for a file or when nothing is selected (the buffer is then empty).
+BOOL DlgDirSelect(HWND dialog, LPSTR buffer, int list_id);
+BOOL DlgDirSelectEx(HWND dialog, LPSTR buffer, int size, int list_id);
+
 // ---- Rectangles -----------------------------------------------------------------------------------
 void SetRect(RECT* rect, int left, int top, int right, int bottom);
 void SetRectEmpty(RECT* rect);

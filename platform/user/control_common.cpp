@@ -1,0 +1,86 @@
+// What the control classes share: registering them with the layer, drawing in a control's font,
+// the focus rectangle, and notifying the parent with WM_COMMAND.
+#include <strings.h>
+
+#include "dialog_internal.h"
+
+namespace zivo {
+
+void register_control_classes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    register_button_class();
+    register_static_class();
+    register_edit_class();
+    register_listbox_class();
+    register_scrollbar_control_class();
+}
+
+bool hit_transparent(const Window* w) {
+    if (!w || !w->cls || !w->cls->system) return false;
+    if (strcasecmp(w->cls->name.c_str(), "STATIC") == 0) return true;
+    return strcasecmp(w->cls->name.c_str(), "BUTTON") == 0 && (w->style & 0x0F) == BS_GROUPBOX;
+}
+
+void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
+                    COLORREF colour) {
+    HGDIOBJ old_font = SelectObject(dc, font ? font : system_font());
+    int old_mode = SetBkMode(dc, TRANSPARENT);
+    COLORREF old_colour = SetTextColor(dc, colour);
+    DrawText(dc, text.c_str(), (int)text.size(), &r, format);
+    SetTextColor(dc, old_colour);
+    SetBkMode(dc, old_mode);
+    SelectObject(dc, old_font);
+}
+
+int text_width_with(HFONT font, const std::string& text) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, text.c_str(), (int)text.size(), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return r.right - r.left;
+}
+
+int text_height_with(HFONT font) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return tm.tmHeight > 0 ? tm.tmHeight : 16;
+}
+
+void draw_focus_rect(HDC dc, const RECT& r) {
+    // Dotted: every other pixel of the rectangle's edges.
+    COLORREF c = sys_color(COLOR_WINDOWTEXT);
+    for (int x = r.left; x < r.right; x += 2) {
+        SetPixel(dc, x, r.top, c);
+        SetPixel(dc, x, r.bottom - 1, c);
+    }
+    for (int y = r.top; y < r.bottom; y += 2) {
+        SetPixel(dc, r.left, y, c);
+        SetPixel(dc, r.right - 1, y, c);
+    }
+}
+
+void notify_parent(HWND control, WORD code) {
+    Window* w = win(control);
+    if (!w || !w->parent || w->parent == desktop_handle()) return;
+    send(w->parent, WM_COMMAND, w->id, MAKELPARAM(control, code));
+}
+
+bool is_class(HWND control, const char* class_name) {
+    Window* w = win(control);
+    return w && w->cls && strcasecmp(w->cls->name.c_str(), class_name) == 0;
+}
+
+int button_kind(HWND control) {
+    if (!is_class(control, "BUTTON")) return -1;
+    return (int)(win(control)->style & 0x0F);
+}
+
+}  // namespace zivo

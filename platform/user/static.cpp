@@ -1,0 +1,106 @@
+// The STATIC class: texts aligned left (broken at words), centred or right, and icons. A text
+// control is a label: the dialog keyboard passes its mnemonic on to the next control. An icon
+// control takes the icon named by its text from the module that made it and sizes itself to it.
+#include "dialog_internal.h"
+
+namespace zivo {
+
+namespace {
+
+struct StaticState {
+    HFONT font = 0;
+    HICON icon = 0;
+};
+
+StaticState* sstate(HWND h) { return state_of_window<StaticState>(h); }
+
+bool is_icon(const Window* w) { return (w->style & 0x0F) == SS_ICON; }
+
+void paint_static(HWND hwnd) {
+    Window* w = win(hwnd);
+    StaticState* s = sstate(hwnd);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc && w && s) {
+        RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
+        fill_rect(dc, r, sys_color(COLOR_WINDOW));
+        if (is_icon(w)) {
+            if (s->icon) DrawIcon(dc, 0, 0, s->icon);
+        } else {
+            UINT format = DT_WORDBREAK;
+            switch (w->style & 0x0F) {
+                case SS_CENTER: format |= DT_CENTER; break;
+                case SS_RIGHT: format |= DT_RIGHT; break;
+                default: format |= DT_LEFT; break;
+            }
+            if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
+            draw_text_with(dc, s->font, w->text, r, format,
+                           sys_color(really_enabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        }
+    }
+    EndPaint(hwnd, &ps);
+}
+
+void set_icon(HWND hwnd, HICON icon) {
+    StaticState* s = sstate(hwnd);
+    if (!s) return;
+    s->icon = icon;
+    if (icon)
+        SetWindowPos(hwnd, 0, 0, 0, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    Window* w = win(hwnd);
+    StaticState* s = sstate(hwnd);
+    switch (message) {
+        case WM_NCCREATE:
+            attach_state<StaticState>(hwnd);
+            return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_CREATE:
+            if (w && is_icon(w) && !w->text.empty()) {
+                HICON icon = LoadIcon(w->instance, w->text.c_str());
+                if (!icon) icon = LoadIcon(zivo_program_instance(), w->text.c_str());
+                set_icon(hwnd, icon);
+            }
+            return 0;
+        case WM_NCDESTROY:
+            detach_state<StaticState>(hwnd);
+            return 0;
+        case WM_SETFONT:
+            if (s) s->font = (HFONT)wparam;
+            if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
+            return 0;
+        case WM_GETFONT: return s ? s->font : 0;
+        case WM_GETDLGCODE: return DLGC_STATIC;
+        case WM_PAINT: paint_static(hwnd); return 0;
+        case WM_ERASEBKGND: return 1;
+        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+        case WM_SETTEXT: {
+            LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
+            if (w && !is_icon(w)) InvalidateRect(hwnd, nullptr, TRUE);
+            return r;
+        }
+        case STM_SETICON: {
+            HICON old = s ? s->icon : 0;
+            set_icon(hwnd, (HICON)wparam);
+            return old;
+        }
+        case STM_GETICON: return s ? s->icon : 0;
+        default: return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+}  // namespace
+
+void register_static_class() {
+    WNDCLASS wc{};
+    wc.style = CS_PARENTDC;
+    wc.lpfnWndProc = static_proc;
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
+    wc.lpszClassName = "STATIC";
+    register_layer_class(&wc);
+}
+
+}  // namespace zivo
