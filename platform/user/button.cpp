@@ -66,7 +66,16 @@ void paint_button(HWND hwnd) {
             draw_focus_rect(dc, f);
         }
     } else if (kind == BS_GROUPBOX) {
-        fill_rect(dc, r, sys_color(COLOR_WINDOW));
+        // The background, except where the controls inside the box lie: they paint themselves.
+        Region area = region_from(r);
+        POINT o = window_origin_on_screen(w);
+        if (Window* parent = win(w->parent))
+            for (HWND h : parent->children) {
+                Window* c = win(h);
+                if (h != hwnd && c && (c->style & WS_VISIBLE))
+                    area.subtract(rect_offset(window_rect_on_screen(c), -o.x, -o.y));
+            }
+        for (const RECT& part : area.rects) fill_rect(dc, part, sys_color(COLOR_WINDOW));
         int th = text_height_with(s->font);
         RECT frame{r.left, r.top + th / 2, r.right, r.bottom};
         frame_rect(dc, frame, sys_color(COLOR_WINDOWFRAME));

@@ -245,7 +245,8 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     BOOL set_focus = proc ? proc(dialog, WM_INITDIALOG, first, param) : TRUE;
     if (!IsWindow(dialog)) return 0;
     if (set_focus && first && IsWindow(first)) s->saved_focus = first;
-    if (t.style & WS_VISIBLE) {
+    // A modal dialog is shown by DialogBox once the owner is disabled.
+    if ((t.style & WS_VISIBLE) && !modal) {
         ShowWindow(dialog, SW_SHOW);
         if (set_focus && s->saved_focus && GetActiveWindow() == dialog) focus_control(s->saved_focus);
     }

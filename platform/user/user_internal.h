@@ -105,7 +105,8 @@ POINT client_origin_on_screen(const Window* w);
 RECT window_rect_on_screen(const Window* w);
 RECT client_rect_on_screen(const Window* w);
 HWND child_from_screen_point(Window* parent, POINT pt, bool only_enabled);
-// Static texts and group boxes let the mouse through to what lies under them (control_common.cpp).
+// Static texts and group boxes let the mouse through to what lies under them and do not clip the
+// siblings behind them, so that the controls inside a group box show (control_common.cpp).
 bool hit_transparent(const Window* w);
 void forget_window(HWND handle);   // focus, capture, activation, timers and queued messages
 void before_destroy(HWND handle);  // hands activation and focus to another window

@@ -103,7 +103,8 @@ Region visible_window_region(const Window* w) {
         for (HWND h : parent->children) {
             if (h == level->handle) break;
             Window* s = win(h);
-            if (s && (s->style & WS_VISIBLE)) r.subtract(window_rect_on_screen(s));
+            if (s && (s->style & WS_VISIBLE) && !hit_transparent(s))
+                r.subtract(window_rect_on_screen(s));
         }
         level = parent;
     }

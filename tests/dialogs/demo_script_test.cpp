@@ -1,0 +1,209 @@
+// Scripted runs of the dialog demo, headless: the modal test dialog with its keyboard, the list
+// box and the scroll-bar control, a modeless dialog beside the program's loop, the directory
+// dialog on a temporary tree, and a screenshot. The demo logs what its dialog procedures
+// receive; the tests read that log.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoRun {
+    int exit_code = -1;
+    std::vector<std::string> log;
+    std::string errors;
+    fs::path dir;
+};
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+fs::path fresh_dir(const std::string& what) {
+    static int counter = 0;
+    fs::path d = fs::path(testing::TempDir()) /
+                 ("dlg_" + what + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+// Runs the demo with a script file of the scripts folder, or with script text.
+DemoRun run_demo(const std::string& script, bool inline_text = false, const std::string& start_dir = "") {
+    DemoRun r;
+    r.dir = fresh_dir("run");
+    fs::path script_path = fs::path(DIALOG_SCRIPTS) / script;
+    if (inline_text) {
+        script_path = r.dir / "inline.script";
+        std::ofstream(script_path) << script;
+    }
+    std::string command = "cd '" + r.dir.string() +
+                          "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=800x600x24 ZIVO_SCRIPT='" +
+                          script_path.string() + "' DIALOG_DEMO_LOG=demo.log DIALOG_DEMO_DIR='" +
+                          start_dir + "' timeout 60 '" DIALOG_DEMO "' 2> errors.txt";
+    int status = system(command.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream log(read_file(r.dir / "demo.log"));
+    for (std::string line; std::getline(log, line);) r.log.push_back(line);
+    r.errors = read_file(r.dir / "errors.txt");
+    return r;
+}
+
+std::string joined(const std::vector<std::string>& log) {
+    std::string out;
+    for (const std::string& l : log) out += l + "\n";
+    return out;
+}
+
+// The lines starting with one of the prefixes, in order.
+std::vector<std::string> lines_with(const DemoRun& r, std::initializer_list<const char*> prefixes) {
+    std::vector<std::string> out;
+    for (const std::string& l : r.log)
+        for (const char* p : prefixes)
+            if (l.rfind(p, 0) == 0) {
+                out.push_back(l);
+                break;
+            }
+    return out;
+}
+
+// The button commands as "ID CODE" (the edit control's and the list box's notifications are
+// left out: they are checked on their own).
+std::vector<std::string> commands(const DemoRun& r) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_with(r, {"command "})) {
+        std::istringstream in(l);
+        std::string word, id, code;
+        in >> word >> id >> code;
+        if (id != "102" && id != "131") out.push_back(id + " " + code);
+    }
+    return out;
+}
+
+TEST(DialogScript, KeyboardTabOrderRadioGroupMnemonicsAndEnter) {
+    DemoRun r = run_demo("keyboard.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    // Down in the group checked Blue; Space checked Lock; Enter on Apply pressed it; Alt+O on
+    // the disabled Off did nothing; Alt+R checked Red; G (a plain mnemonic, the focus on a
+    // button) checked Green; Enter on a radio button pressed the default OK.
+    std::vector<std::string> expected = {"113 0", "120 0", "150 0", "111 0", "112 0", "1 0"};
+    EXPECT_EQ(commands(r), expected) << joined(r.log);
+    EXPECT_EQ(lines_with(r, {"command 150"}).at(0), "command 150 0 focus 150 owner-enabled 0");
+    EXPECT_EQ(lines_with(r, {"end "}).at(0),
+              "end 1 name \"x\" radio 112 lock 1 list -1 top 0 value 50");
+    // The owner was disabled while the dialog ran and is enabled and active again after it.
+    for (const std::string& l : lines_with(r, {"command "}))
+        EXPECT_NE(l.find("owner-enabled 0"), std::string::npos) << l;
+    EXPECT_EQ(lines_with(r, {"dialog returned"}).at(0),
+              "dialog returned 1 owner-enabled 1 active-main 1");
+}
+
+TEST(DialogScript, EscapeCancelsAndListBoxNotifies) {
+    DemoRun r = run_demo("escape.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    std::vector<std::string> expected = {"selchange charlie", "selchange echo", "dblclk echo",
+                                         "selchange foxtrot", "selchange kilo"};
+    EXPECT_EQ(lines_with(r, {"selchange", "dblclk"}), expected) << joined(r.log);
+    EXPECT_EQ(commands(r).back(), "2 0");
+    std::string end = lines_with(r, {"end "}).at(0);
+    EXPECT_NE(end.find(" list 10 top "), std::string::npos) << end;
+    // End scrolled the list: its scroll position (the top item) is above 0.
+    EXPECT_EQ(end.find(" top 0 "), std::string::npos) << end;
+    EXPECT_EQ(lines_with(r, {"dialog returned"}).at(0),
+              "dialog returned 2 owner-enabled 1 active-main 1");
+}
+
+TEST(DialogScript, ScrollBarControlSendsItsCodesWithItsHandle) {
+    DemoRun r = run_demo("scroll.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    // Right, Page Down, Home, End, Left, Page Up, each ended by SB_ENDSCROLL; then a click in
+    // the middle of the bar, left of the thumb, pages left.
+    std::vector<std::string> expected = {
+        "hscroll 1 51", "hscroll 8", "hscroll 3 61", "hscroll 8", "hscroll 6 0",  "hscroll 8",
+        "hscroll 7 100", "hscroll 8", "hscroll 0 99", "hscroll 8", "hscroll 2 89", "hscroll 8",
+        "hscroll 2 79", "hscroll 8"};
+    EXPECT_EQ(lines_with(r, {"hscroll"}), expected) << joined(r.log);
+}
+
+TEST(DialogScript, ModelessDialogBesideTheProgramLoop) {
+    DemoRun r = run_demo("modeless.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    std::vector<std::string> expected = {"modeless 1 owner-enabled 1",
+                                         "main command 9 ticks running"};
+    EXPECT_EQ(lines_with(r, {"modeless", "main command"}), expected) << joined(r.log);
+    // Tab from the edit control went to the radio group, Enter pressed the default button.
+    EXPECT_EQ(lines_with(r, {"command 1 "}).at(0), "command 1 0 focus 112 owner-enabled 1");
+    EXPECT_EQ(lines_with(r, {"end "}).at(0).rfind("end 1 name \"hello\"", 0), 0u) << joined(r.log);
+}
+
+TEST(DialogScript, MissingTemplateGivesMinusOne) {
+    DemoRun r = run_demo("command 4\nwait\nquit\n", true);
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(lines_with(r, {"missing"}).at(0), "missing dialog returned -1");
+}
+
+TEST(DialogScript, DirectoryListsEnterDirectoriesAndFilterByPattern) {
+    fs::path root = fresh_dir("tree");
+    for (const char* f : {"a.jpg", "B.JPG", "c.bmp", "notes.txt", "sub1/x.jpg", "sub1/y.txt",
+                          ".hidden/z.jpg", ".dot.jpg"}) {
+        fs::create_directories((root / f).parent_path());
+        std::ofstream(root / f) << "x";
+    }
+    fs::create_directories(root / "sub2");
+    fs::path real = fs::canonical(root);
+    std::string script = "command 3\nwait\n"
+                         "expect-text 201 " + real.string() + "\n"
+                         "dblclick 202 [sub1]\nwait\n"
+                         "expect-text 201 " + (real / "sub1").string() + "\n"
+                         "select 203 x.jpg\nwait\nexpect-text 205 x.jpg\n"
+                         "dblclick 202 [..]\nwait\n"
+                         "expect-text 201 " + real.string() + "\n"
+                         "click 207\nwait\n"
+                         "key Escape\nwait\nquit\n";
+    DemoRun r = run_demo(script, true, real.string());
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    std::vector<std::string> expected = {
+        // The start: a directory spec leaves only the pattern "*" in the buffer.
+        "list 1 spec-left \"*\" path " + real.string(),
+        "dirs [..] [sub1] [sub2]",
+        "files a.jpg B.JPG",
+        "select-dir 1 \"sub1/\"",
+        "list 1 spec-left \"*\" path " + (real / "sub1").string(),
+        "dirs [..]",
+        "files x.jpg",
+        "select-file 0 \"x.jpg\"",
+        "select-dir 1 \"../\"",
+        "list 1 spec-left \"*\" path " + real.string(),
+        "dirs [..] [sub1] [sub2]",
+        "files a.jpg B.JPG",
+        // .BMP: the pattern changes, the directory stays.
+        "list 1 spec-left \"*\" path " + real.string(),
+        "dirs [..] [sub1] [sub2]",
+        "files c.bmp",
+    };
+    EXPECT_EQ(lines_with(r, {"list ", "dirs", "files", "select-"}), expected) << joined(r.log);
+    EXPECT_EQ(lines_with(r, {"dir dialog returned"}).at(0), "dir dialog returned 2");
+}
+
+TEST(DialogScript, ScreenshotOfTheTestDialog) {
+    DemoRun r = run_demo("screenshot.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    fs::path png = r.dir / "test_dialog.png";
+    ASSERT_TRUE(fs::exists(png));
+    EXPECT_GT(fs::file_size(png), 1000u);
+    if (const char* keep = getenv("DIALOG_SCREENSHOT_COPY")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+}
+
+}  // namespace
