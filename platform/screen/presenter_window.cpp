@@ -11,10 +11,9 @@ namespace zivo {
 namespace {
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
 int screen_scale = 1;
-std::vector<uint32_t> argb;
+std::vector<uint32_t> argb;    // the screen as shown, one 0xAARRGGBB word per screen pixel
+std::vector<uint32_t> scaled;  // one changed area, scaled, before it goes to the window
 SDL_Cursor* cursors[9] = {};
 
 unsigned modifiers_now() {
@@ -114,7 +113,8 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
     switch (ev.type) {
         case SDL_QUIT: e.kind = input_kind::close; break;
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) screen_touch_all();
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                screen_touch_all();
             return;
         case SDL_MOUSEMOTION:
             e.kind = input_kind::mouse_move;
@@ -158,9 +158,12 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
 }  // namespace
 
 bool window_presenter_available() {
+    // A display is reachable through X11 or Wayland, or through a video driver SDL was told to
+    // use (SDL_VIDEODRIVER, for example "offscreen", which runs the window without a display).
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if ((!x11 || !*x11) && (!wayland || !*wayland) && (!driver || !*driver)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
@@ -169,15 +172,12 @@ bool window_presenter_open(int width, int height, int scale) {
     window_presenter_close();
     if (!window_presenter_available()) return false;
     screen_scale = scale < 1 ? 1 : scale;
+    // The window's own surface, without a renderer and without GL behind it: each change is
+    // one copy into the window's framebuffer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     window = SDL_CreateWindow("Zivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               width * screen_scale, height * screen_scale, 0);
-    if (!window) return false;
-    renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, width, height);
-    }
-    if (!renderer || !texture) {
+    if (!window || !SDL_GetWindowSurface(window)) {
         window_presenter_close();
         return false;
     }
@@ -187,11 +187,11 @@ bool window_presenter_open(int width, int height, int scale) {
 }
 
 void window_presenter_close() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    for (SDL_Cursor*& c : cursors) {
+        if (c) SDL_FreeCursor(c);
+        c = nullptr;
+    }
     if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
 }
 
@@ -211,11 +211,30 @@ void window_presenter_show(const surface& fb, const RECT& area) {
             for (int x = area.left; x < area.right; ++x) out[x] = 0xFF000000u | pixel_rgb(fb.format, in[x]);
         }
     }
-    SDL_Rect r{area.left, area.top, area.right - area.left, area.bottom - area.top};
-    SDL_UpdateTexture(texture, &r, &argb[static_cast<size_t>(area.top) * fb.width + area.left],
-                      fb.width * 4);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-    SDL_RenderPresent(renderer);
+    SDL_Surface* target = SDL_GetWindowSurface(window);
+    if (!target) return;
+    int k = screen_scale;
+    int w = (area.right - area.left) * k, h = (area.bottom - area.top) * k;
+    const void* pixels = &argb[static_cast<size_t>(area.top) * fb.width + area.left];
+    int pitch = fb.width * 4;
+    if (k > 1) {
+        scaled.resize(static_cast<size_t>(w) * h);
+        for (int y = 0; y < h; ++y) {
+            const uint32_t* in = &argb[static_cast<size_t>(area.top + y / k) * fb.width + area.left];
+            uint32_t* out = &scaled[static_cast<size_t>(y) * w];
+            for (int x = 0; x < w; ++x) out[x] = in[x / k];
+        }
+        pixels = scaled.data();
+        pitch = w * 4;
+    }
+    uint8_t* dest = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(area.top * k) * target->pitch +
+                    area.left * k * target->format->BytesPerPixel;
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, target->format->format, dest,
+                      target->pitch);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    SDL_Rect r{area.left * k, area.top * k, w, h};
+    SDL_UpdateWindowSurfaceRects(window, &r, 1);
 }
 
 void window_presenter_pump(std::deque<input_event>& q, int wait_ms) {
