@@ -53,6 +53,25 @@ int main() {
     BITMAPINFO info{};
     info.bmiHeader = {sizeof(BITMAPINFOHEADER), picture_w, picture_h, 1, 24, BI_RGB,
                       static_cast<DWORD>(pixels.size()), 0, 0, 0, 0};
+    // The same picture as the viewer keeps it on palette screens: 8-bit indices into its own
+    // palette, with an identity index table (DIB_PAL_COLORS).
+    size_t stride8 = (static_cast<size_t>(picture_w) + 3) & ~size_t(3);
+    std::vector<uint8_t> indices(stride8 * picture_h);
+    for (int y = 0; y < picture_h; ++y)
+        for (int x = 0; x < picture_w; ++x) indices[stride8 * y + x] = static_cast<uint8_t>((x / 16 + y / 16) % 236);
+    std::vector<uint8_t> info8_block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(WORD));
+    auto* info8 = reinterpret_cast<BITMAPINFO*>(info8_block.data());
+    info8->bmiHeader = {sizeof(BITMAPINFOHEADER), picture_w, picture_h, 1, 8, BI_RGB,
+                        static_cast<DWORD>(indices.size()), 0, 0, 256, 236};
+    WORD* table = reinterpret_cast<WORD*>(info8_block.data() + sizeof(BITMAPINFOHEADER));
+    for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(i);
+    std::vector<uint8_t> lp_block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
+    auto* lp = reinterpret_cast<LOGPALETTE*>(lp_block.data());
+    lp->palVersion = 0x300;
+    lp->palNumEntries = 236;
+    for (int i = 0; i < 236; ++i)
+        lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+
     std::printf("picture %d x %d (%.1f megapixels), screen %d x %d\n", picture_w, picture_h,
                 picture_w * picture_h / 1e6, screen_w, screen_h);
 
@@ -95,6 +114,15 @@ int main() {
                    SetDIBitsToDevice(dc, 0, 0, screen_w, screen_h, 1500, 1100, 0, picture_h,
                                      pixels.data(), &info, DIB_RGB_COLORS);
                }));
+        HPALETTE palette = CreatePalette(lp);
+        HPALETTE old_palette = SelectPalette(dc, palette, FALSE);
+        RealizePalette(dc);
+        report(bits, "SetDIBitsToDevice 8-bit DIB, DIB_PAL_COLORS", measure(20, [&] {
+                   SetDIBitsToDevice(dc, 0, 0, screen_w, screen_h, 1500, 1100, 0, picture_h,
+                                     indices.data(), info8, DIB_PAL_COLORS);
+               }));
+        SelectPalette(dc, old_palette, FALSE);
+        DeleteObject(palette);
         SelectObject(mem, old);
         DeleteDC(mem);
         DeleteObject(bitmap);

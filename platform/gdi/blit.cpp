@@ -255,11 +255,12 @@ BOOL blit(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int
         // Source and destination share pixels: read from a copy of the source rectangle.
         RECT in = rect_and(sr, RECT{0, 0, ss->width, ss->height});
         if (rect_empty(in)) return TRUE;
-        make_surface(&copy, ss->width, ss->height, ss->format);
+        make_surface(&copy, in.right - in.left, in.bottom - in.top, ss->format);
         for (int yy = in.top; yy < in.bottom; ++yy)
-            std::memcpy(copy.data.data() + (static_cast<size_t>(yy) * ss->width + in.left) * ss->bpp,
+            std::memcpy(copy.data.data() + static_cast<size_t>(yy - in.top) * copy.width * ss->bpp,
                         ss->data.data() + (static_cast<size_t>(yy) * ss->width + in.left) * ss->bpp,
-                        static_cast<size_t>(in.right - in.left) * ss->bpp);
+                        static_cast<size_t>(copy.width) * ss->bpp);
+        sr = RECT{sr.left - in.left, sr.top - in.top, sr.right - in.left, sr.bottom - in.top};
         from = &copy;
     }
     surface_rows rows;

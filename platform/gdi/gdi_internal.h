@@ -76,13 +76,17 @@ void reset_system_palette();
 // The colour shown for a pixel value of a format (index8 through the system palette).
 uint32_t pixel_rgb(pixel_format format, uint32_t pixel);
 
-// A direct-mapped cache of rgb -> pixel for conversions to index formats.
+// A direct-mapped cache of rgb -> pixel for conversions to index formats; its table is made on
+// first use, so converters that never need it cost nothing.
 struct nearest_cache {
     std::vector<uint32_t> keys;  // rgb | 0x80000000 when filled
     std::vector<uint8_t> values;
-    nearest_cache() : keys(8192, 0), values(8192, 0) {}
     template <class F>
     uint8_t get(uint32_t rgb, F&& compute) {
+        if (keys.empty()) {
+            keys.assign(8192, 0);
+            values.assign(8192, 0);
+        }
         uint32_t h = ((rgb * 2654435761u) >> 19) & 8191;
         if (keys[h] == (rgb | 0x80000000u)) return values[h];
         uint8_t v = compute(rgb);
