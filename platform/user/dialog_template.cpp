@@ -196,7 +196,7 @@ std::string parse_dialog_template(const std::string& text, DialogTemplate* out) 
         }
     }
     if (!begun) return "the template is empty";
-    if (!ended) return at(line_no, "the template has no END");
+    if (!ended) return "the template has no END";
     return "";
 }
 

@@ -30,7 +30,7 @@ bool is_directory(const std::string& path) {
 
 bool matches(const std::string& pattern, const std::string& name) {
     if (pattern.empty() || pattern == "*" || pattern == "*.*") return true;
-    return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD | FNM_PERIOD) == 0;
+    return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
 bool name_less(const std::string& a, const std::string& b) {
