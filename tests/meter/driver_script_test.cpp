@@ -1,0 +1,152 @@
+// Scripted, headless runs of the meter driver: percentages, bar widths measured on screenshots,
+// the throttle, abort requests by Cancel, Enter and clicks, pending texts and the handshake.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct rgb_image {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool is(int x, int y, int r, int g, int b) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return false;
+        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return p[0] == r && p[1] == g && p[2] == b;
+    }
+};
+
+bool read_png(const fs::path& path, rgb_image* out) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out->width = static_cast<int>(png_get_image_width(png, info));
+    out->height = static_cast<int>(png_get_image_height(png, info));
+    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
+              png_get_bit_depth(png, info) == 8;
+    out->rgb.assign(static_cast<size_t>(out->width) * out->height * 3, 0);
+    for (int y = 0; ok && y < out->height; ++y)
+        png_read_row(png, &out->rgb[static_cast<size_t>(y) * out->width * 3], nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    fclose(f);
+    return ok;
+}
+
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct driver_run {
+    int exit_code = -1;
+    std::string errors;
+    fs::path dir;
+};
+
+driver_run run_driver(const std::string& script) {
+    driver_run r;
+    static int counter = 0;
+    r.dir = fs::path(testing::TempDir()) /
+            ("meter_driver_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+    fs::create_directories(r.dir);
+    std::string command = "cd '" + r.dir.string() +
+                          "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=1024x768x24 ZIVO_SCRIPT='" +
+                          (fs::path(METER_SCRIPTS) / script).string() + "' timeout 120 '" +
+                          METER_DRIVER "' 2> errors.txt";
+    int status = system(command.c_str());
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.errors = read_text(r.dir / "errors.txt");
+    return r;
+}
+
+// The bar's area, found on a screenshot of position 0: the light blue inside a one-pixel frame.
+struct bar_area {
+    int left = -1, top = -1, right = -1, bottom = -1;  // the frame, right and bottom exclusive
+    int middle_row() const { return (top + bottom) / 2; }
+};
+
+bar_area find_bar(const rgb_image& img) {
+    bar_area a;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.is(x, y, 164, 200, 240)) {
+                if (a.left < 0 || x - 1 < a.left) a.left = x - 1;
+                if (a.top < 0) a.top = y - 1;
+                a.right = std::max(a.right, x + 2);
+                a.bottom = y + 2;
+            }
+    return a;
+}
+
+// The dark blue pixels from the bar's left edge on its middle row.
+int bar_width(const rgb_image& img, const bar_area& a) {
+    int n = 0;
+    while (img.is(a.left + n, a.middle_row(), 0, 0, 128)) ++n;
+    // Nothing dark blue further right: the bar is one piece.
+    for (int x = a.left + n; x < a.right; ++x)
+        if (img.is(x, a.middle_row(), 0, 0, 128)) return -1;
+    return n;
+}
+
+rgb_image load(const driver_run& r, const char* name) {
+    rgb_image img;
+    EXPECT_TRUE(read_png(r.dir / name, &img)) << r.dir / name;
+    return img;
+}
+
+TEST(MeterDriver, PercentagesAndBarWidthsOnTheScreen) {
+    driver_run r = run_driver("bars.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    bar_area a = find_bar(load(r, "bar0.png"));
+    ASSERT_GE(a.left, 0) << "no bar background on " << r.dir / "bar0.png";
+    EXPECT_EQ(a.right - a.left, 200);
+    const struct {
+        const char* file;
+        int width;
+    } cases[] = {{"bar0.png", 0}, {"bar50.png", 100}, {"bar100.png", 200}, {"bar68.png", 136}};
+    for (const auto& c : cases) EXPECT_EQ(bar_width(load(r, c.file), a), c.width) << c.file;
+    std::printf("the meter half-way: %s\n", (r.dir / "bar50.png").c_str());
+}
+
+TEST(MeterDriver, ThrottleKeepsTheBarWithinTheIntervalButNotIntoTheNextSecond) {
+    driver_run r = run_driver("throttle.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    rgb_image first = load(r, "same_second.png");
+    bar_area a = find_bar(first);
+    ASSERT_GE(a.left, 0);
+    EXPECT_EQ(bar_width(first, a), 0);  // 60 of 300 would be 40 pixels
+    EXPECT_EQ(bar_width(load(r, "due.png"), a), 60);
+    EXPECT_EQ(bar_width(load(r, "next_second.png"), a), 100);
+}
+
+TEST(MeterDriver, CancelEnterAndClicksOnControlsAskForAnAbort) {
+    driver_run r = run_driver("abort.script");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
+TEST(MeterDriver, PendingTextsTitleCutIntervalAndHandshake) {
+    driver_run r = run_driver("texts.script");
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
+}  // namespace
