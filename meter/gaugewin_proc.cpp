@@ -95,14 +95,21 @@ void apply_mode(HWND dialog) {
     if (!g_meter.mode_changed) return;
     g_meter.mode_changed = false;
     HWND cancel = GetDlgItem(dialog, gaugewin::kCancelId);
-    if (cancel) ShowWindow(cancel, g_meter.meter_mode == GAUGEWIN_MODE_NO_CANCEL ? SW_HIDE : SW_SHOW);
+    if (cancel)
+        ShowWindow(cancel, g_meter.meter_mode == GAUGEWIN_MODE_NO_CANCEL ? SW_HIDE : SW_SHOW);
 }
 
 BOOL handle_message(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
     switch (message) {
-        case WM_INITDIALOG: init_dialog(dialog); return TRUE;
-        case WM_PAINT: paint_meter(dialog); return TRUE;
-        case WM_NCPAINT: g_meter.repaint_background = true; return FALSE;
+        case WM_INITDIALOG:
+            init_dialog(dialog);
+            return TRUE;
+        case WM_PAINT:
+            paint_meter(dialog);
+            return TRUE;
+        case WM_NCPAINT:
+            g_meter.repaint_background = true;
+            return FALSE;
         case WM_KEYDOWN:
             if (wparam == VK_RETURN) g_meter.abort_flag = 1;
             return FALSE;
@@ -116,12 +123,15 @@ BOOL handle_message(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
             // A press of the left button on any control of the dialog.
             if (LOWORD(wparam) == WM_LBUTTONDOWN) g_meter.abort_flag = 1;
             return FALSE;
-        case WM_USER: g_meter.meter_total = (WORD)wparam; return TRUE;
+        case WM_USER:
+            g_meter.meter_total = (WORD)wparam;
+            return TRUE;
         case WM_USER + 1:
             g_meter.meter_position = (WORD)wparam;
             InvalidateRect(dialog, &g_meter.bar_rect, FALSE);
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 

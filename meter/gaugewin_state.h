@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gaugewin.h"
+#include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 
@@ -25,7 +26,7 @@ constexpr int kAdvisoryId = 107;
 struct meter_state {
     HINSTANCE instance = 0;  // the module's own instance, for creating the dialog
     HWND meter_dialog = 0;
-    WORD meter_mode = 0;     // 1: no Cancel button
+    WORD meter_mode = 0;  // 1: no Cancel button
     bool mode_changed = false;
     WORD update_interval = 0;  // hundredths of a second between bar updates, at most 200
     char meter_title[kTitleSize] = {};

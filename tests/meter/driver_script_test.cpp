@@ -40,8 +40,8 @@ bool read_png(const fs::path& path, rgb_image* out) {
     png_read_info(png, info);
     out->width = static_cast<int>(png_get_image_width(png, info));
     out->height = static_cast<int>(png_get_image_height(png, info));
-    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB &&
-              png_get_bit_depth(png, info) == 8;
+    bool ok =
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
     out->rgb.assign(static_cast<size_t>(out->width) * out->height * 3, 0);
     for (int y = 0; ok && y < out->height; ++y)
         png_read_row(png, &out->rgb[static_cast<size_t>(y) * out->width * 3], nullptr);
@@ -139,7 +139,7 @@ TEST(MeterDriver, ThrottleKeepsTheBarWithinTheIntervalButNotIntoTheNextSecond) {
     EXPECT_EQ(bar_width(load(r, "next_second.png"), a), 100);
 }
 
-TEST(MeterDriver, CancelEnterAndClicksOnControlsAskForAnAbort) {
+TEST(MeterDriver, CancelAndEnterStopALoopAndPositionZeroClearsTheFlag) {
     driver_run r = run_driver("abort.script");
     EXPECT_EQ(r.exit_code, 0) << r.errors;
 }

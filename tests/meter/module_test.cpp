@@ -8,12 +8,13 @@
 
 #include "gaugewin.h"
 #include "platform/kernel.h"
+#include "platform/screen.h"
 #include "platform/user.h"
 
 namespace {
 
 class MeterModule : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("ZIVO_PRESENTER", "headless", 1);
         library = LoadLibrary(ZIVO_BIN_DIR "/gaugewin.dll");
@@ -202,8 +203,8 @@ TEST_F(MeterModule, DialogGoneWithItsOwnerIsMadeAgain) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "MeterOwner";
     RegisterClass(&wc);
-    HWND owner = CreateWindow("MeterOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0,
-                              0, nullptr);
+    HWND owner =
+        CreateWindow("MeterOwner", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, 0, 0, 0, nullptr);
     ASSERT_NE(owner, 0);
     HWND first = create(owner, 0, GAUGEWIN_SHOW);
     ASSERT_NE(first, 0);
@@ -212,6 +213,33 @@ TEST_F(MeterModule, DialogGoneWithItsOwnerIsMadeAgain) {
     dialog = create(0, 0, GAUGEWIN_SHOW);
     EXPECT_NE(dialog, 0);
     EXPECT_TRUE(IsWindow(dialog));
+}
+
+void push_button(zivo::input_kind kind, POINT at) {
+    zivo::input_event e;
+    e.kind = kind;
+    e.x = at.x;
+    e.y = at.y;
+    e.button = 0;
+    e.modifiers = kind == zivo::input_kind::button_down ? zivo::input_left_button : 0;
+    zivo::screen_push_input(e);
+}
+
+// The press alone, before any release (so before the button's own command), asks for the abort:
+// the dialog hears of it through WM_PARENTNOTIFY. Other notifications do not.
+TEST_F(MeterModule, PressOnAControlAsksForAnAbort) {
+    dialog = create(0, 0, GAUGEWIN_SHOW);
+    ASSERT_NE(dialog, 0);
+    SendMessage(dialog, WM_PARENTNOTIFY, WM_CREATE, 0);
+    EXPECT_EQ(abort_proc(0), 0);
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, 2), &r);
+    push_button(zivo::input_kind::button_down,
+                POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    due_meter(10, 100);  // its pump takes the press
+    EXPECT_EQ(abort_proc(0), 1);
+    push_button(zivo::input_kind::button_up, POINT{1000, 700});  // released away from Cancel
+    due_meter(20, 100);
 }
 
 int g_callback_calls = 0;

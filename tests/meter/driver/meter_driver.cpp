@@ -102,11 +102,11 @@ bool bind_meter(const char* path) {
     look_up(&g.zm.meter, "ZMmeterProc");
     look_up(&g.zm.abort, "ZMabortProc");
     look_up(&g.zm.register_callback, "ZMregisterUpdateCallback");
-    const void* all[] = {(void*)g.zm.is_compatible, (void*)g.zm.create, (void*)g.zm.destroy,
-                         (void*)g.zm.set_mode,      (void*)g.zm.show,   (void*)g.zm.hide,
-                         (void*)g.zm.set_title,     (void*)g.zm.set_strings,
-                         (void*)g.zm.advisory,      (void*)g.zm.meter,  (void*)g.zm.abort,
-                         (void*)g.zm.register_callback};
+    const void* all[] = {
+        (void*)g.zm.is_compatible, (void*)g.zm.create,      (void*)g.zm.destroy,
+        (void*)g.zm.set_mode,      (void*)g.zm.show,        (void*)g.zm.hide,
+        (void*)g.zm.set_title,     (void*)g.zm.set_strings, (void*)g.zm.advisory,
+        (void*)g.zm.meter,         (void*)g.zm.abort,       (void*)g.zm.register_callback};
     for (const void* entry : all)
         if (!entry) {
             fprintf(stderr, "meter_driver: an entry is missing\n");
@@ -201,18 +201,32 @@ void command(WPARAM id) {
         return;
     }
     switch (id) {
-        case 201: show_result("interval " + std::to_string(g.zm.set_mode(0, 500))); break;
+        case 201:
+            show_result("interval " + std::to_string(g.zm.set_mode(0, 500)));
+            break;
         case 301:
             g.callbacks = 0;
             g.zm.register_callback(counting_callback);
             timed_meter(0, 90, 0);
             break;
-        case 302: timed_meter(0, 93, 60); break;
-        case 303: timed_meter(0, 99, 90); break;
-        case 304: timed_meter(1, 0, 150); break;
-        case 401: show_result("abort " + std::to_string(g.zm.abort(0))); break;
-        case 501: long_loop(); break;
-        case 601: recreate_with_pending_texts(); break;
+        case 302:
+            timed_meter(0, 93, 60);
+            break;
+        case 303:
+            timed_meter(0, 99, 90);
+            break;
+        case 304:
+            timed_meter(1, 0, 150);
+            break;
+        case 401:
+            show_result("abort " + std::to_string(g.zm.abort(0)));
+            break;
+        case 501:
+            long_loop();
+            break;
+        case 601:
+            recreate_with_pending_texts();
+            break;
         case 602: {
             char caption[80] = "";
             GetWindowText(g.meter, caption, sizeof caption);
@@ -228,17 +242,27 @@ void command(WPARAM id) {
             show_compatibility(lower.c_str());
             break;
         }
-        case 702: show_compatibility("METERCLIENT=SOMEONE ELSE;PROTOCOL=GAUGE1.0"); break;
-        case 801: g.zm.advisory("Expanding"); break;
-        default: break;
+        case 702:
+            show_compatibility("METERCLIENT=SOMEONE ELSE;PROTOCOL=GAUGE1.0");
+            break;
+        case 801:
+            g.zm.advisory("Expanding");
+            break;
+        default:
+            break;
     }
 }
 
 LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_COMMAND: command(wparam); return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_COMMAND:
+            command(wparam);
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
