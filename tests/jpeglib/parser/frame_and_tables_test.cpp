@@ -83,8 +83,10 @@ TEST_P(SegmentRefusal, FailsWithMessageAndStatus) {
 }
 
 // A DHT payload with one table of the given class/id and counts (values 0, 1, 2, ...).
-bytes one_table(uint8_t class_and_id, std::vector<uint8_t> counts) {
-    counts.resize(16);
+bytes one_table(uint8_t class_and_id, std::initializer_list<uint8_t> given) {
+    uint8_t counts[16] = {};
+    size_t at = 0;
+    for (uint8_t c : given) counts[at++] = c;
     bytes t = {class_and_id};
     int n = 0;
     for (uint8_t c : counts) t.push_back(c), n += c;
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                      with_dht(segment(0xC4,
                                       [] {
                                           bytes t = one_table(0x00, {0, 1, 5, 1, 1, 1, 1, 1, 1});
-                                          t.resize(t.size() - 3);
+                                          t.erase(t.end() - 3, t.end());
                                           return t;
                                       }())),
                      header_invalid, JPEG_BAD_DATA},
