@@ -219,10 +219,17 @@ uint32_t dc_pattern(dc_record& dc, bool* hollow) {
 namespace {
 
 // Normalises a rectangle given by origin and signed extent; reports whether it was flipped.
+// Coordinates are kept within +-2^28 so that no sum of them overflows (Win16 has 16 bits).
+int clamp_coordinate(int64_t v) {
+    constexpr int64_t limit = int64_t(1) << 28;
+    return static_cast<int>(v < -limit ? -limit : v > limit ? limit : v);
+}
+
 RECT normalise(int x, int y, int w, int h, bool* flip_x, bool* flip_y) {
     *flip_x = w < 0;
     *flip_y = h < 0;
-    RECT r{x, y, x + w, y + h};
+    RECT r{clamp_coordinate(x), clamp_coordinate(y), clamp_coordinate(int64_t(x) + w),
+           clamp_coordinate(int64_t(y) + h)};
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     return r;

@@ -149,7 +149,8 @@ std::shared_ptr<font_instance> make_instance(const LOGFONT& log) {
     f->underline = log.lfUnderline;
     f->strike = log.lfStrikeOut;
     f->face = choose_face(log, &f->embolden, &f->fixed);
-    int height = log.lfHeight ? log.lfHeight : -11;
+    // Heights beyond 1000 pixels are drawn at 1000: glyph images stay of a sensible size.
+    int height = log.lfHeight ? std::clamp(log.lfHeight, -1000, 1000) : -11;
     double ppem = height < 0 ? -height : height;
     if (f->face) {
         double asc = f->face->ascender, desc = -f->face->descender, upm = f->face->units_per_EM;

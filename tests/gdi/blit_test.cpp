@@ -116,6 +116,17 @@ TEST_P(Blit, StretchClipsToTheWindowAndReadsNothingOutsideTheSource) {
     EXPECT_EQ(zivo::screen_pixel(100 + 60, 100), RGB(0, 0, 0)) << "source column 20 is beyond the bitmap";
 }
 
+TEST_P(Blit, ExtremeExtentsDrawOnlyWhatIsVisible) {
+    gdi_test::test_window w(3, {0, 0}, {{0, 0, 40, 30}});
+    gdi_test::test_bitmap pic(4, 4, pattern);
+    EXPECT_TRUE(StretchBlt(w.dc, 0, 0, 0x7FFFFFFF, 0x7FFFFFFF, pic.dc, 0, 0, 4, 4, SRCCOPY));
+    EXPECT_EQ(zivo::screen_pixel(39, 29), pattern(0, 0)) << "one source pixel covers the window";
+    EXPECT_TRUE(StretchBlt(w.dc, 0x7FFFFFF0, 0, 100, 10, pic.dc, 0, 0, 4, 4, SRCCOPY));
+    EXPECT_TRUE(BitBlt(w.dc, -0x7FFFFFF0, -5, 0x7FFFFFFF, 10, pic.dc, 0, 0, SRCCOPY));
+    EXPECT_TRUE(StretchBlt(w.dc, 0, 0, 10, 10, pic.dc, 0, 0, 0, 4, SRCCOPY)) << "empty source";
+    EXPECT_EQ(zivo::screen_pixel(0, 0), pattern(0, 0));
+}
+
 TEST_P(Blit, RasterOperations) {
     gdi_test::test_window w(3, {0, 0}, {{0, 0, 320, 240}});
     gdi_test::test_bitmap pic(4, 1, [](int x, int) { return x < 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); });
