@@ -242,6 +242,23 @@ TEST_F(MeterModule, PressOnAControlAsksForAnAbort) {
     due_meter(20, 100);
 }
 
+// The pump takes every message, but a request to end the program is left for the client's loop.
+TEST_F(MeterModule, PumpLeavesTheQuitMessageForTheClient) {
+    dialog = create(0, 0, GAUGEWIN_SHOW);
+    ASSERT_NE(dialog, 0);
+    PostQuitMessage(3);
+    due_meter(10, 100);
+    MSG msg{};
+    bool quit = false;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE))
+        if (msg.message == WM_QUIT) {
+            quit = true;
+            EXPECT_EQ(msg.wParam, 3u);
+            break;
+        }
+    EXPECT_TRUE(quit);
+}
+
 int g_callback_calls = 0;
 WORD g_callback_answer = 0;
 WORD counting_callback(WORD, WORD, DWORD) {
