@@ -201,18 +201,11 @@ inline void transpose8(const __m128i r[8], __m128i t[8]) {
 
 }  // namespace
 
-// Hot path: dequantisation of all 64 in natural order (a zero stays 0), then both passes on
-// whole rows. A block with only its DC coefficient gives four values, in the pattern the
-// passes' rounding makes.
-void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    __m128i r[8];
-    __m128i ac = _mm_setzero_si128();  // any non-zero product other than the DC
-    for (int v = 0; v < 8; ++v) {
-        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v);
-        __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v);
-        r[v] = _mm_mullo_epi16(c, q);
-        ac = _mm_or_si128(ac, v ? r[v] : _mm_and_si128(r[v], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0)));
-    }
+// Hot path: both passes on whole rows of dequantised values in natural order (r[v]: row v). A
+// block with only its DC value gives four values, in the pattern the passes' rounding makes.
+inline void transform_rows(const __m128i r[8], int16_t out[64]) {
+    __m128i ac = _mm_and_si128(r[0], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
+    for (int v = 1; v < 8; ++v) ac = _mm_or_si128(ac, r[v]);
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
         int32_t a = int16_t(_mm_cvtsi128_si32(r[0])) * 4;
         int16_t hi = rounded<3>(a), lo = floored<3>(a);
@@ -232,6 +225,30 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t
     for (int n = 0; n < 8; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, y[n]);
 }
 
+// Dequantisation of all 64 (a zero stays 0), 16-bit products.
+void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    __m128i r[8];
+    for (int v = 0; v < 8; ++v)
+        r[v] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v),
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v));
+    transform_rows(r, out);
+}
+
+// Zigzag order: the products are formed in zigzag order, then gathered into natural order.
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    alignas(16) int16_t products[64];
+    for (int v = 0; v < 8; ++v)
+        _mm_store_si128(reinterpret_cast<__m128i*>(products) + v,
+                        _mm_mullo_epi16(
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v)));
+    alignas(16) int16_t block[64];
+    for (int n = 0; n < 64; ++n) block[n] = products[zigzag_of_natural[n]];
+    __m128i r[8];
+    for (int v = 0; v < 8; ++v) r[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + v);
+    transform_rows(r, out);
+}
+
 #else
 
 void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
@@ -243,16 +260,11 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t
     inverse_dct_portable(out, q, c);
 }
 
-#endif
-
 void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    int16_t c[64], q[64];
-    for (int k = 0; k < 64; ++k) {
-        c[natural_order[k]] = coefficients[k];
-        q[natural_order[k]] = quant[k];
-    }
-    inverse_dct_natural(out, q, c);
+    inverse_dct_portable(out, quant, coefficients);
 }
+
+#endif
 
 void natural_quant(const int16_t zigzag[64], int16_t natural[64]) {
     for (int k = 0; k < 64; ++k) natural[natural_order[k]] = zigzag[k];

@@ -100,6 +100,11 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
         ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "block " << b << " kind " << kind;
         inverse_dct_portable(out, quant, coefficients);
         ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "portable, block " << b;
+        int16_t natural_c[64], natural_q[64];
+        for (int k = 0; k < 64; ++k) natural_c[natural_order[k]] = coefficients[k];
+        natural_quant(quant, natural_q);
+        inverse_dct_natural(out, natural_q, natural_c);
+        ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "natural order, block " << b;
     }
 }
 
