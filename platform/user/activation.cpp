@@ -54,8 +54,9 @@ void raise_with_owned(HWND handle) {
     }
     for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
         Window* o = win(*it);
-        if (o) set_window_pos(o, first == 0 ? HWND_TOP : v[first - 1], 0, 0, 0, 0,
-                              SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE, false);
+        if (o)
+            set_window_pos(o, first == 0 ? HWND_TOP : v[first - 1], 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE, false);
     }
 }
 }  // namespace
@@ -70,8 +71,7 @@ void activate_window(HWND handle, bool click) {
     if (old && win(old)) {
         Window* o = win(old);
         send(old, WM_NCACTIVATE, FALSE, 0);
-        send(old, WM_ACTIVATE, WA_INACTIVE,
-             MAKELPARAM(target, (o->style & WS_MINIMIZE) ? 1 : 0));
+        send(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(target, (o->style & WS_MINIMIZE) ? 1 : 0));
     }
     g_active = target;
     if (target) {
@@ -131,7 +131,9 @@ extern "C" HWND SetActiveWindow(HWND window) {
     return old;
 }
 
-extern "C" HWND GetActiveWindow(void) { return g_active; }
+extern "C" HWND GetActiveWindow(void) {
+    return g_active;
+}
 
 // Moves the keyboard focus; the window's top-level window is activated first. WM_KILLFOCUS goes
 // to the old focus, WM_SETFOCUS to the new one.
@@ -153,7 +155,9 @@ extern "C" HWND SetFocus(HWND window) {
     return old;
 }
 
-extern "C" HWND GetFocus(void) { return g_focus; }
+extern "C" HWND GetFocus(void) {
+    return g_focus;
+}
 
 extern "C" HWND SetCapture(HWND window) {
     HWND old = g_capture;
@@ -161,9 +165,13 @@ extern "C" HWND SetCapture(HWND window) {
     return old;
 }
 
-extern "C" void ReleaseCapture(void) { g_capture = 0; }
+extern "C" void ReleaseCapture(void) {
+    g_capture = 0;
+}
 
-extern "C" HWND GetCapture(void) { return g_capture; }
+extern "C" HWND GetCapture(void) {
+    return g_capture;
+}
 
 // Enables or disables mouse and keyboard input; returns TRUE when the window was disabled.
 extern "C" BOOL EnableWindow(HWND window, BOOL enable) {

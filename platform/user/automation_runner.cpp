@@ -80,11 +80,16 @@ void load_from_environment() {
 std::string quoted(const std::string& s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\t') out += "\\t";
-        else if (c == '"') out += "\\\"";
-        else out.push_back(c);
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '"')
+            out += "\\\"";
+        else
+            out.push_back(c);
     }
     return out + "\"";
 }
@@ -185,21 +190,23 @@ void push_click(POINT at, bool twice = false) {
     }
 }
 
-POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+POINT centre(const RECT& r) {
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
 struct KeyName {
     const char* name;
     unsigned vk;
 };
 const KeyName kKeys[] = {
-    {"enter", VK_RETURN}, {"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"esc", VK_ESCAPE},
-    {"tab", VK_TAB},      {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
-    {"insert", VK_INSERT}, {"up", VK_UP},        {"down", VK_DOWN},     {"left", VK_LEFT},
-    {"right", VK_RIGHT},  {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT}, {"page-up", VK_PRIOR},
-    {"page-down", VK_NEXT}, {"home", VK_HOME},   {"end", VK_END},       {"alt", VK_MENU},
-    {"f1", VK_F1},        {"f2", VK_F2},         {"f3", VK_F3},         {"f4", VK_F4},
-    {"f5", VK_F5},        {"f6", VK_F6},         {"f7", VK_F7},         {"f8", VK_F8},
-    {"f9", VK_F9},        {"f10", VK_F10},
+    {"enter", VK_RETURN},   {"return", VK_RETURN}, {"escape", VK_ESCAPE},  {"esc", VK_ESCAPE},
+    {"tab", VK_TAB},        {"space", VK_SPACE},   {"backspace", VK_BACK}, {"delete", VK_DELETE},
+    {"insert", VK_INSERT},  {"up", VK_UP},         {"down", VK_DOWN},      {"left", VK_LEFT},
+    {"right", VK_RIGHT},    {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},  {"page-up", VK_PRIOR},
+    {"page-down", VK_NEXT}, {"home", VK_HOME},     {"end", VK_END},        {"alt", VK_MENU},
+    {"f1", VK_F1},          {"f2", VK_F2},         {"f3", VK_F3},          {"f4", VK_F4},
+    {"f5", VK_F5},          {"f6", VK_F6},         {"f7", VK_F7},          {"f8", VK_F8},
+    {"f9", VK_F9},          {"f10", VK_F10},
 };
 
 bool key_code(const std::string& name, unsigned* vk) {
@@ -218,19 +225,23 @@ bool key_code(const std::string& name, unsigned* vk) {
 }
 
 // "Alt+F", "Shift+Tab", "Ctrl+X", "Alt", "Down"...
-bool press_key(const std::string& spec) {
+bool press_key(const std::string& written) {
     unsigned modifiers = 0;
     std::vector<unsigned> held;
-    std::string rest = spec;
+    std::string rest = written;
     for (;;) {
         size_t plus = rest.find('+');
         if (plus == std::string::npos || plus == 0 || plus + 1 >= rest.size()) break;
         std::string m = rest.substr(0, plus);
         for (char& c : m) c = (char)tolower((unsigned char)c);
-        if (m == "alt") modifiers |= input_alt, held.push_back(VK_MENU);
-        else if (m == "shift") modifiers |= input_shift, held.push_back(VK_SHIFT);
-        else if (m == "ctrl" || m == "control") modifiers |= input_control, held.push_back(VK_CONTROL);
-        else return false;
+        if (m == "alt")
+            modifiers |= input_alt, held.push_back(VK_MENU);
+        else if (m == "shift")
+            modifiers |= input_shift, held.push_back(VK_SHIFT);
+        else if (m == "ctrl" || m == "control")
+            modifiers |= input_control, held.push_back(VK_CONTROL);
+        else
+            return false;
         rest = rest.substr(plus + 1);
     }
     unsigned vk;
@@ -256,7 +267,8 @@ int find_menu_entry(HMENU menu, const std::string& text) {
     Menu* m = menu_of(menu);
     if (!m) return -1;
     for (size_t i = 0; i < m->items.size(); ++i)
-        if (!(m->items[i].flags & MF_SEPARATOR) && normal_text(m->items[i].text) == normal_text(text))
+        if (!(m->items[i].flags & MF_SEPARATOR) &&
+            normal_text(m->items[i].text) == normal_text(text))
             return (int)i;
     return -1;
 }
@@ -286,7 +298,8 @@ Step run_menu(const ScriptCommand& cmd) {
         int index = find_menu_entry(bar, cmd.args[0]);
         if (index < 0) {
             fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
-                 "no menu bar item " + quoted(cmd.args[0]) + " (there are " + menu_entries(bar) + ")");
+                 "no menu bar item " + quoted(cmd.args[0]) + " (there are " + menu_entries(bar) +
+                     ")");
             return Step::failed;
         }
         RECT r;
@@ -337,8 +350,9 @@ Step run_scroll(const ScriptCommand& cmd) {
         return Step::failed;
     }
     if (!w || !(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) {
-        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, std::string("the window shows no ") +
-                                              (vertical ? "vertical" : "horizontal") + " scroll bar");
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+             std::string("the window shows no ") + (vertical ? "vertical" : "horizontal") +
+                 " scroll bar");
         return Step::failed;
     }
     FrameLayout f = frame_layout(w);
@@ -346,8 +360,10 @@ Step run_scroll(const ScriptCommand& cmd) {
     RECT bar = rect_offset(vertical ? f.vscroll : f.hscroll, o.x, o.y);
     ScrollBarState& s = vertical ? w->vbar : w->hbar;
     ScrollGeometry g = scroll_geometry(bar, vertical, s);
-    auto along = [&](int v) { return vertical ? POINT{(bar.left + bar.right) / 2, v}
-                                              : POINT{v, (bar.top + bar.bottom) / 2}; };
+    auto along = [&](int v) {
+        return vertical ? POINT{(bar.left + bar.right) / 2, v}
+                        : POINT{v, (bar.top + bar.bottom) / 2};
+    };
     int thumb_start = vertical ? g.thumb.top : g.thumb.left;
     int thumb_end = vertical ? g.thumb.bottom : g.thumb.right;
     if (part == "lineup" || part == "lineleft") {
@@ -389,7 +405,8 @@ Step run_scroll(const ScriptCommand& cmd) {
 
 void expect(const ScriptCommand& cmd, const std::string& wanted, const std::string& found) {
     if (wanted == found) return;
-    fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd, "expected " + quoted(wanted) + ", found " + quoted(found));
+    fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
+         "expected " + quoted(wanted) + ", found " + quoted(found));
 }
 
 // A palette of another program: a ramp from red through green to blue in the 236 free entries.
@@ -438,11 +455,13 @@ Step run(const ScriptCommand& cmd) {
             push_click(centre(window_rect_on_screen(w)));
         } else if (n == "type") {
             SetFocus(control);
-            for (char c : a[1]) push(input_kind::character, mouse_position(), 0, 0, (unsigned char)c);
+            for (char c : a[1])
+                push(input_kind::character, mouse_position(), 0, 0, (unsigned char)c);
         } else {
             UINT m = n == "select" ? ZIVO_AM_SELECT : ZIVO_AM_DBLCLICK;
             if (!SendMessage(control, m, 0, (LPARAM)a[1].c_str())) {
-                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the control " + a[0] + " has no item " + quoted(a[1]));
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+                     "the control " + a[0] + " has no item " + quoted(a[1]));
                 return Step::failed;
             }
         }
@@ -523,10 +542,12 @@ bool quit_step(bool blocking) {
     if (!blocking) return false;
     switch (g_run.quit_phase++) {
         case 0:
-            if (const MessageBoxInfo* box = current_message_box()) PostMessage(box->box, WM_CLOSE, 0, 0);
+            if (const MessageBoxInfo* box = current_message_box())
+                PostMessage(box->box, WM_CLOSE, 0, 0);
             for (HWND h : desktop()->children) {
                 Window* w = win(h);
-                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST)) PostMessage(h, WM_CLOSE, 0, 0);
+                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST))
+                    PostMessage(h, WM_CLOSE, 0, 0);
             }
             return true;
         case 1:
@@ -621,4 +642,6 @@ extern "C" void zivo_automation_set_failure_handler(void (*handler)(int, const c
     g_run.failure_handler = handler;
 }
 
-extern "C" BOOL zivo_automation_running(void) { return automation_active() ? TRUE : FALSE; }
+extern "C" BOOL zivo_automation_running(void) {
+    return automation_active() ? TRUE : FALSE;
+}

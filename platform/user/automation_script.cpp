@@ -8,23 +8,31 @@ namespace zivo {
 
 namespace {
 
-struct Spec {
+struct CommandForm {
     const char* name;
-    int fixed;       // words before the text, or the minimum count for lists
-    bool text;       // the rest of the line is one text argument
-    bool list;       // any number (at least `fixed`) of words or quoted texts
-    int optional;    // further optional words
+    int fixed;     // words before the text, or the minimum count for lists
+    bool text;     // the rest of the line is one text argument
+    bool list;     // any number (at least `fixed`) of words or quoted texts
+    int optional;  // further optional words
 };
 
-const Spec kSpecs[] = {
-    {"wait", 0, false, false, 1},       {"menu", 1, false, true, 0},
-    {"command", 1, false, false, 0},    {"click", 1, false, false, 0},
-    {"dblclick", 1, true, false, 0},    {"select", 1, true, false, 0},
-    {"type", 1, true, false, 0},        {"key", 1, false, true, 0},
-    {"expect-title", 0, true, false, 0}, {"expect-text", 1, true, false, 0},
-    {"expect-message", 0, true, false, 0}, {"expect-cursor", 1, false, false, 0},
-    {"palette-change", 0, false, false, 0}, {"screenshot", 1, false, false, 1},
-    {"quit", 0, false, false, 0},        {"scroll", 2, false, false, 1},
+const CommandForm kForms[] = {
+    {"wait", 0, false, false, 1},
+    {"menu", 1, false, true, 0},
+    {"command", 1, false, false, 0},
+    {"click", 1, false, false, 0},
+    {"dblclick", 1, true, false, 0},
+    {"select", 1, true, false, 0},
+    {"type", 1, true, false, 0},
+    {"key", 1, false, true, 0},
+    {"expect-title", 0, true, false, 0},
+    {"expect-text", 1, true, false, 0},
+    {"expect-message", 0, true, false, 0},
+    {"expect-cursor", 1, false, false, 0},
+    {"palette-change", 0, false, false, 0},
+    {"screenshot", 1, false, false, 1},
+    {"quit", 0, false, false, 0},
+    {"scroll", 2, false, false, 1},
     {"click-at", 2, false, false, 0},
 };
 
@@ -37,12 +45,24 @@ std::string unquote(const std::string& t, bool* ok) {
         if (c == '\\' && i + 2 < t.size()) {
             char n = t[++i];
             switch (n) {
-                case 'n': out.push_back('\n'); break;
-                case 'r': out.push_back('\r'); break;
-                case 't': out.push_back('\t'); break;
-                case '"': out.push_back('"'); break;
-                case '\\': out.push_back('\\'); break;
-                default: *ok = false; return t;
+                case 'n':
+                    out.push_back('\n');
+                    break;
+                case 'r':
+                    out.push_back('\r');
+                    break;
+                case 't':
+                    out.push_back('\t');
+                    break;
+                case '"':
+                    out.push_back('"');
+                    break;
+                case '\\':
+                    out.push_back('\\');
+                    break;
+                default:
+                    *ok = false;
+                    return t;
             }
         } else {
             out.push_back(c);
@@ -105,14 +125,14 @@ ScriptParse parse_script(const std::string& text) {
         bool ok = true;
         next_token(body, &p, &name, &ok);
         for (char& c : name) c = (char)tolower((unsigned char)c);
-        const Spec* spec = nullptr;
-        for (const Spec& s : kSpecs)
-            if (name == s.name) spec = &s;
+        const CommandForm* form = nullptr;
+        for (const CommandForm& s : kForms)
+            if (name == s.name) form = &s;
         auto fail = [&](const std::string& why) {
             result.error = "line " + std::to_string(number) + ": " + why;
             result.commands.clear();
         };
-        if (!spec) {
+        if (!form) {
             fail("unknown command \"" + name + "\"");
             return result;
         }
@@ -120,29 +140,29 @@ ScriptParse parse_script(const std::string& text) {
         cmd.line = number;
         cmd.name = name;
         std::string arg;
-        int words = spec->list ? 1 << 20 : spec->fixed + spec->optional;
+        int words = form->list ? 1 << 20 : form->fixed + form->optional;
         for (int i = 0; i < words; ++i) {
             size_t save = p;
             if (!next_token(body, &p, &arg, &ok)) {
                 p = save;
                 break;
             }
-            if (spec->text && i == spec->fixed) {
+            if (form->text && i == form->fixed) {
                 p = save;
                 break;
             }
             cmd.args.push_back(arg);
-            if (spec->text && (int)cmd.args.size() == spec->fixed) break;
+            if (form->text && (int)cmd.args.size() == form->fixed) break;
         }
         if (!ok) {
             fail("unbalanced quotes or an unknown \\ escape");
             return result;
         }
-        if ((int)cmd.args.size() < spec->fixed) {
-            fail(name + " needs " + std::to_string(spec->fixed) + " argument(s)");
+        if ((int)cmd.args.size() < form->fixed) {
+            fail(name + " needs " + std::to_string(form->fixed) + " argument(s)");
             return result;
         }
-        if (spec->text) {
+        if (form->text) {
             std::string rest = trim(body.substr(std::min(p, body.size())));
             bool quoted_ok = true;
             std::string t = rest;

@@ -34,16 +34,25 @@ HICON g_next_icon = kFirstModuleIcon;
 cursor_shape shape_of(HCURSOR c) {
     if (g_show_count < 0) return cursor_shape::hidden;
     switch (c) {
-        case kWait: return cursor_shape::wait;
-        case kIBeam: return cursor_shape::ibeam;
-        case kCross: return cursor_shape::cross;
-        case 0: return cursor_shape::hidden;
-        default: return cursor_shape::arrow;
+        case kWait:
+            return cursor_shape::wait;
+        case kIBeam:
+            return cursor_shape::ibeam;
+        case kCross:
+            return cursor_shape::cross;
+        case 0:
+            return cursor_shape::hidden;
+        default:
+            return cursor_shape::arrow;
     }
 }
 
-uint32_t le32(const BYTE* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24); }
-uint16_t le16(const BYTE* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+uint32_t le32(const BYTE* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+uint16_t le16(const BYTE* p) {
+    return (uint16_t)(p[0] | (p[1] << 8));
+}
 
 // Decodes the best image (32 x 32 preferred, else the first) of a .ico file held in `size` bytes.
 bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
@@ -92,9 +101,12 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
             bool transparent = (mask[x / 8] >> (7 - x % 8)) & 1;
             if (bpp <= 8) {
                 unsigned index;
-                if (bpp == 8) index = row[x];
-                else if (bpp == 4) index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-                else index = (row[x / 8] >> (7 - x % 8)) & 1;
+                if (bpp == 8)
+                    index = row[x];
+                else if (bpp == 4)
+                    index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
+                else
+                    index = (row[x / 8] >> (7 - x % 8)) & 1;
                 if (index < colours) {
                     b = pal[4 * index];
                     g = pal[4 * index + 1];
@@ -165,13 +177,20 @@ void draw_system_icon(HDC dc, int x, int y, int which) {
 
 const char* cursor_name(HCURSOR cursor) {
     switch (cursor) {
-        case kArrow: return "arrow";
-        case kWait: return "wait";
-        case kIBeam: return "ibeam";
-        case kCross: return "cross";
-        case kUpArrow: return "uparrow";
-        case 0: return "none";
-        default: return "other";
+        case kArrow:
+            return "arrow";
+        case kWait:
+            return "wait";
+        case kIBeam:
+            return "ibeam";
+        case kCross:
+            return "cross";
+        case kUpArrow:
+            return "uparrow";
+        case 0:
+            return "none";
+        default:
+            return "other";
     }
 }
 
@@ -182,12 +201,18 @@ using namespace zivo;
 extern "C" HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance == 0 && IS_INTRESOURCE(name)) {
         switch ((uintptr_t)name) {
-            case 32512: return kArrow;
-            case 32513: return kIBeam;
-            case 32514: return kWait;
-            case 32515: return kCross;
-            case 32516: return kUpArrow;
-            default: return 0;
+            case 32512:
+                return kArrow;
+            case 32513:
+                return kIBeam;
+            case 32514:
+                return kWait;
+            case 32515:
+                return kCross;
+            case 32516:
+                return kUpArrow;
+            default:
+                return 0;
         }
     }
     return 0;  // cursor resources of modules are not supported
@@ -200,7 +225,9 @@ extern "C" HCURSOR SetCursor(HCURSOR cursor) {
     return old;
 }
 
-extern "C" HCURSOR GetCursor(void) { return g_cursor; }
+extern "C" HCURSOR GetCursor(void) {
+    return g_cursor;
+}
 
 extern "C" int ShowCursor(BOOL show) {
     g_show_count += show ? 1 : -1;
@@ -251,7 +278,11 @@ extern "C" BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     return TRUE;
 }
 
-extern "C" BOOL DestroyIcon(HICON icon) { return icons().erase(icon) ? TRUE : FALSE; }
+extern "C" BOOL DestroyIcon(HICON icon) {
+    return icons().erase(icon) ? TRUE : FALSE;
+}
 
-extern "C" FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) { return proc; }
+extern "C" FARPROC MakeProcInstance(FARPROC proc, HINSTANCE) {
+    return proc;
+}
 extern "C" void FreeProcInstance(FARPROC) {}

@@ -44,8 +44,7 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
                                           POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
         case WM_NCLBUTTONDBLCLK:
             if (wparam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
-                send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE,
-                     0);
+                send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
             return 0;
         case WM_SETTEXT: {
             const char* text = reinterpret_cast<const char*>(lparam);
@@ -84,8 +83,8 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
         }
         case WM_SETCURSOR: {
             int hit = (short)LOWORD(lparam);
-            if (!is_top_level(w) && w->parent && win(w->parent) &&
-                w->parent != desktop_handle() && send(w->parent, WM_SETCURSOR, wparam, lparam))
+            if (!is_top_level(w) && w->parent && win(w->parent) && w->parent != desktop_handle() &&
+                send(w->parent, WM_SETCURSOR, wparam, lparam))
                 return TRUE;
             if (hit == HTCLIENT && w->cls->cursor) {
                 SetCursor(w->cls->cursor);
@@ -111,20 +110,28 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return TRUE;
         case WM_SYSCOMMAND:
             switch (wparam & 0xFFF0) {
-                case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); return 0;
-                case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-                case SC_MAXIMIZE: ShowWindow(hwnd, SW_SHOWMAXIMIZED); return 0;
-                case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+                case SC_CLOSE:
+                    send(hwnd, WM_CLOSE, 0, 0);
+                    return 0;
+                case SC_MINIMIZE:
+                    ShowWindow(hwnd, SW_MINIMIZE);
+                    return 0;
+                case SC_MAXIMIZE:
+                    ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+                    return 0;
+                case SC_RESTORE:
+                    ShowWindow(hwnd, SW_RESTORE);
+                    return 0;
                 case SC_KEYMENU:
                     if (w->menu && !(w->style & WS_CHILD))
                         track_menu(w, false, POINT{0, 0}, (char)lparam);
                     return 0;
                 case SC_MOUSEMENU:
                     if (w->menu && !(w->style & WS_CHILD))
-                        track_menu(w, true, POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)},
-                                   0);
+                        track_menu(w, true, POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)}, 0);
                     return 0;
-                default: return 0;
+                default:
+                    return 0;
             }
         case WM_KEYDOWN:
             g_alt_alone = false;

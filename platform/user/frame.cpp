@@ -9,7 +9,6 @@ namespace zivo {
 
 namespace {
 
-
 void line(HDC dc, int x0, int y0, int x1, int y1) {
     MoveTo(dc, x0, y0);
     LineTo(dc, x1, y1);
@@ -124,10 +123,9 @@ LRESULT frame_hit_test(Window* w, POINT screen_pt) {
         rect_contains(RECT{f.caption.left, f.caption.top, f.caption.right, f.caption.bottom + 1},
                       p.x, p.y))
         return HTCAPTION;
-    if (f.menu_rows &&
-        rect_contains(RECT{f.menu_bar.left, f.menu_bar.top, f.menu_bar.right,
-                           f.menu_bar.bottom + 1},
-                      p.x, p.y))
+    if (f.menu_rows && rect_contains(RECT{f.menu_bar.left, f.menu_bar.top, f.menu_bar.right,
+                                          f.menu_bar.bottom + 1},
+                                     p.x, p.y))
         return HTMENU;
     if (rect_contains(f.vscroll, p.x, p.y)) return HTVSCROLL;
     if (rect_contains(f.hscroll, p.x, p.y)) return HTHSCROLL;
@@ -179,8 +177,7 @@ void paint_frame(Window* w) {
     }
     if (b > 0) frame_rect(dc, RECT{0, 0, width, height}, frame);
     if (!rect_empty(f.caption)) {
-        fill_rect(dc, f.caption,
-                  sys_color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+        fill_rect(dc, f.caption, sys_color(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
         fill_rect(dc, RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1},
                   frame);
         RECT title = f.caption;
@@ -198,8 +195,8 @@ void paint_frame(Window* w) {
     }
     if (f.menu_rows) {
         draw_menu_bar(w, dc, f, -2);
-        fill_rect(dc, RECT{f.menu_bar.left, f.menu_bar.bottom, f.menu_bar.right,
-                           f.menu_bar.bottom + 1},
+        fill_rect(dc,
+                  RECT{f.menu_bar.left, f.menu_bar.bottom, f.menu_bar.right, f.menu_bar.bottom + 1},
                   frame);
     }
     if (!rect_empty(f.vscroll)) draw_scroll_bar(dc, scroll_geometry(f.vscroll, true, w->vbar), -1);
@@ -310,11 +307,21 @@ bool move_track_step(void* ctx, const MSG& m, POINT pt) {
     RECT r = t->start_rect;
     int min_w = GetSystemMetrics(SM_CXMINTRACK), min_h = GetSystemMetrics(SM_CYMINTRACK);
     switch (t->hit) {
-        case HTCAPTION: r = rect_offset(r, dx, dy); break;
-        case HTLEFT: r.left = std::min(r.left + dx, r.right - min_w); break;
-        case HTRIGHT: r.right = std::max(r.right + dx, r.left + min_w); break;
-        case HTTOP: r.top = std::min(r.top + dy, r.bottom - min_h); break;
-        case HTBOTTOM: r.bottom = std::max(r.bottom + dy, r.top + min_h); break;
+        case HTCAPTION:
+            r = rect_offset(r, dx, dy);
+            break;
+        case HTLEFT:
+            r.left = std::min(r.left + dx, r.right - min_w);
+            break;
+        case HTRIGHT:
+            r.right = std::max(r.right + dx, r.left + min_w);
+            break;
+        case HTTOP:
+            r.top = std::min(r.top + dy, r.bottom - min_h);
+            break;
+        case HTBOTTOM:
+            r.bottom = std::max(r.bottom + dy, r.top + min_h);
+            break;
         case HTTOPLEFT:
             r.left = std::min(r.left + dx, r.right - min_w);
             r.top = std::min(r.top + dy, r.bottom - min_h);
@@ -331,7 +338,8 @@ bool move_track_step(void* ctx, const MSG& m, POINT pt) {
             r.right = std::max(r.right + dx, r.left + min_w);
             r.bottom = std::max(r.bottom + dy, r.top + min_h);
             break;
-        default: return false;
+        default:
+            return false;
     }
     if (!EqualRect(&r, &w->rect))
         SetWindowPos(t->handle, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
@@ -353,8 +361,8 @@ LRESULT default_nc_button_down(Window* w, int hit, POINT pt) {
             return 0;
         case HTMAXBUTTON:
             if (track_caption_button(w, hit))
-                send(handle, WM_SYSCOMMAND, (w = win(handle)) && (w->style & WS_MAXIMIZE)
-                                                ? SC_RESTORE : SC_MAXIMIZE, 0);
+                send(handle, WM_SYSCOMMAND,
+                     (w = win(handle)) && (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
             return 0;
         case HTMINBUTTON:
             if (track_caption_button(w, hit)) send(handle, WM_SYSCOMMAND, SC_MINIMIZE, 0);

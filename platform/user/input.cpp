@@ -12,7 +12,7 @@ namespace zivo {
 bool next_raw_character(unsigned char* ch);
 
 namespace {
-BYTE g_keys[256];         // bit 0x80: down
+BYTE g_keys[256];            // bit 0x80: down
 unsigned char g_chars[256];  // character of the last key-down of each key
 POINT g_mouse{0, 0};
 // A key-down whose character was worked out here: the presenter's own character event for it,
@@ -40,12 +40,18 @@ unsigned char key_character(unsigned vk, bool shift, bool control) {
         return (unsigned char)(shift ? shifted[vk - '0'] : vk);
     }
     switch (vk) {
-        case VK_SPACE: return ' ';
-        case VK_RETURN: return '\r';
-        case VK_ESCAPE: return 27;
-        case VK_TAB: return '\t';
-        case VK_BACK: return 8;
-        default: return 0;
+        case VK_SPACE:
+            return ' ';
+        case VK_RETURN:
+            return '\r';
+        case VK_ESCAPE:
+            return 27;
+        case VK_TAB:
+            return '\t';
+        case VK_BACK:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -92,8 +98,9 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
     Window* w = win(target);
     bool down = e.kind == input_kind::button_down;
     bool is_button = down || e.kind == input_kind::button_up;
-    UINT raw_message = e.kind == input_kind::mouse_move ? WM_MOUSEMOVE
-                                                        : button_message(e.button, down, false, true);
+    UINT raw_message = e.kind == input_kind::mouse_move
+                           ? WM_MOUSEMOVE
+                           : button_message(e.button, down, false, true);
     if (!capture && !really_enabled(w)) {
         // A disabled window takes no mouse input; a press brings its modal window forward.
         if (down) {
@@ -180,7 +187,8 @@ bool key_to_message(const input_event& e, MSG* msg) {
             g_derived_char = ch;
             g_derived_time = e.time;
         }
-        if (alt && ch >= 'A' && ch <= 'Z' && !(e.modifiers & input_shift)) ch = (unsigned char)(ch + 32);
+        if (alt && ch >= 'A' && ch <= 'Z' && !(e.modifiers & input_shift))
+            ch = (unsigned char)(ch + 32);
         g_chars[vk] = ch;
     }
     HWND target = GetFocus();
@@ -253,8 +261,12 @@ unsigned char pending_character(unsigned vk) {
     return c;
 }
 
-void set_mouse_position(POINT p) { g_mouse = p; }
-POINT mouse_position() { return g_mouse; }
+void set_mouse_position(POINT p) {
+    g_mouse = p;
+}
+POINT mouse_position() {
+    return g_mouse;
+}
 
 }  // namespace zivo
 
@@ -264,7 +276,9 @@ extern "C" int GetKeyState(int virtual_key) {
     return (g_keys[virtual_key & 0xFF] & 0x80) ? (int)(short)0x8000 : 0;
 }
 
-extern "C" int GetAsyncKeyState(int virtual_key) { return GetKeyState(virtual_key); }
+extern "C" int GetAsyncKeyState(int virtual_key) {
+    return GetKeyState(virtual_key);
+}
 
 extern "C" BOOL GetCursorPos(POINT* point) {
     if (!point) return FALSE;
@@ -272,6 +286,8 @@ extern "C" BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-extern "C" void SetCursorPos(int x, int y) { g_mouse = POINT{x, y}; }
+extern "C" void SetCursorPos(int x, int y) {
+    g_mouse = POINT{x, y};
+}
 
 extern "C" void MessageBeep(UINT) {}

@@ -95,7 +95,8 @@ struct Parser {
         skip_space();
         const char* start = p;
         unsigned long v = 0;
-        while (p < end && isdigit((unsigned char)*p) && v <= 0xFFFF) v = v * 10 + (unsigned)(*p++ - '0');
+        while (p < end && isdigit((unsigned char)*p) && v <= 0xFFFF)
+            v = v * 10 + (unsigned)(*p++ - '0');
         if (p == start || v > 0xFFFF) return false;
         *out = (UINT)v;
         return true;
@@ -120,7 +121,8 @@ struct Parser {
                 AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
                 continue;
             }
-            if (kw == "MENUITEM" && (skip_space(), p + 9 <= end && strncasecmp(p, "SEPARATOR", 9) == 0)) {
+            if (kw == "MENUITEM" &&
+                (skip_space(), p + 9 <= end && strncasecmp(p, "SEPARATOR", 9) == 0)) {
                 p += 9;
                 AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
                 continue;
@@ -153,13 +155,19 @@ struct Parser {
         while (!at_line_end()) {
             if (!word(&kw)) return fail("an option was expected");
             for (char& c : kw) c = (char)toupper((unsigned char)c);
-            if (kw == "CHECKED") *flags |= MF_CHECKED;
-            else if (kw == "GRAYED") *flags |= MF_GRAYED;
-            else if (kw == "INACTIVE" || kw == "DISABLED") *flags |= MF_DISABLED;
-            else if (kw == "MENUBREAK") *flags |= MF_MENUBREAK;
-            else if (kw == "MENUBARBREAK") *flags |= MF_MENUBARBREAK;
+            if (kw == "CHECKED")
+                *flags |= MF_CHECKED;
+            else if (kw == "GRAYED")
+                *flags |= MF_GRAYED;
+            else if (kw == "INACTIVE" || kw == "DISABLED")
+                *flags |= MF_DISABLED;
+            else if (kw == "MENUBREAK")
+                *flags |= MF_MENUBREAK;
+            else if (kw == "MENUBARBREAK")
+                *flags |= MF_MENUBARBREAK;
             else if (kw == "HELP") {
-            } else return fail("unknown option");
+            } else
+                return fail("unknown option");
         }
         return true;
     }
@@ -329,8 +337,12 @@ extern "C" HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     return bar;
 }
 
-extern "C" HMENU CreateMenu(void) { return new_menu(false); }
-extern "C" HMENU CreatePopupMenu(void) { return new_menu(true); }
+extern "C" HMENU CreateMenu(void) {
+    return new_menu(false);
+}
+extern "C" HMENU CreatePopupMenu(void) {
+    return new_menu(true);
+}
 
 extern "C" BOOL DestroyMenu(HMENU menu) {
     Menu* m = menu_of(menu);

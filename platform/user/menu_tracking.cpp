@@ -105,8 +105,7 @@ void paint_popup(HWND hwnd) {
                                                      : sys_color(COLOR_MENUTEXT);
             if (it.flags & MF_CHECKED) draw_check(dc, r, colour);
             RECT tr{r.left + kCheckMargin, r.top, r.right - kRightMargin, r.bottom};
-            draw_text_in(dc, label_part(it.text), tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
-                         colour);
+            draw_text_in(dc, label_part(it.text), tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, colour);
             std::string a = accel_part(it.text);
             if (!a.empty())
                 draw_text_in(dc, a, tr, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
@@ -123,10 +122,15 @@ void paint_popup(HWND hwnd) {
 
 LRESULT popup_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_PAINT: paint_popup(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_PAINT:
+            paint_popup(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -248,8 +252,8 @@ bool locate(POINT pt, int* level, int* item) {
     Menu* bar = menu_of(g_track.bar);
     for (size_t i = 0; bar && i < bar->items.size(); ++i) {
         RECT r;
-        if (menu_bar_item_screen_rect(g_track.owner, (int)i, &r) &&
-            rect_contains(r, pt.x, pt.y) && !(bar->items[i].flags & MF_SEPARATOR)) {
+        if (menu_bar_item_screen_rect(g_track.owner, (int)i, &r) && rect_contains(r, pt.x, pt.y) &&
+            !(bar->items[i].flags & MF_SEPARATOR)) {
             *level = -1;
             *item = (int)i;
             return true;
@@ -278,14 +282,16 @@ void on_mouse(const MSG& m) {
                 l.sel = item;
                 refresh_popup(l);
                 Menu* menu = menu_of(l.menu);
-                if (menu && (menu->items[(size_t)item].flags & MF_POPUP)) choose(level, item, false);
+                if (menu && (menu->items[(size_t)item].flags & MF_POPUP))
+                    choose(level, item, false);
             }
             break;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
             if (over && level >= 0 && item >= 0) {
                 Menu* menu = menu_of(g_track.levels[(size_t)level].menu);
-                if (menu && !(menu->items[(size_t)item].flags & MF_POPUP)) choose(level, item, false);
+                if (menu && !(menu->items[(size_t)item].flags & MF_POPUP))
+                    choose(level, item, false);
             } else if (over && level < 0 && item == g_track.bar_sel) {
                 // A command on the bar itself is chosen when the button is released over it.
                 Menu* bar = menu_of(g_track.bar);
@@ -295,14 +301,16 @@ void on_mouse(const MSG& m) {
         case WM_MOUSEMOVE:
             if (!over) break;
             if (level < 0) {
-                if (item != g_track.bar_sel && !g_track.levels.empty()) select_bar(item, true, false);
+                if (item != g_track.bar_sel && !g_track.levels.empty())
+                    select_bar(item, true, false);
             } else if (item >= 0 && g_track.levels[(size_t)level].sel != item) {
                 Level& l = g_track.levels[(size_t)level];
                 l.sel = item;
                 refresh_popup(l);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -375,7 +383,8 @@ void on_key(UINT vk) {
                 if (l.sel >= 0) choose((int)g_track.levels.size() - 1, l.sel, true);
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -454,8 +463,10 @@ void track_menu(Window* w, bool by_mouse, POINT pt, char key) {
     send(owner, WM_INITMENU, g_track.bar, 0);
     if (by_mouse) {
         int level = 0, item = -1;
-        if (locate(pt, &level, &item) && level < 0) select_bar(item, true, false);
-        else g_track.done = true;
+        if (locate(pt, &level, &item) && level < 0)
+            select_bar(item, true, false);
+        else
+            g_track.done = true;
     } else if (key) {
         on_char((unsigned char)key);
         if (g_track.levels.empty() && !g_track.chosen) g_track.done = true;

@@ -43,12 +43,18 @@ BoxState* state_of_box(HWND box) {
 
 std::vector<Button> buttons_for(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-        case MB_ABORTRETRYIGNORE: return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
-        case MB_YESNOCANCEL: return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
-        case MB_YESNO: return {{IDYES, "&Yes"}, {IDNO, "&No"}};
-        case MB_RETRYCANCEL: return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
-        default: return {{IDOK, "OK"}};
+        case MB_OKCANCEL:
+            return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+        case MB_ABORTRETRYIGNORE:
+            return {{IDABORT, "&Abort"}, {IDRETRY, "&Retry"}, {IDIGNORE, "&Ignore"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}, {IDCANCEL, "Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, "&Yes"}, {IDNO, "&No"}};
+        case MB_RETRYCANCEL:
+            return {{IDRETRY, "&Retry"}, {IDCANCEL, "Cancel"}};
+        default:
+            return {{IDOK, "OK"}};
     }
 }
 
@@ -60,8 +66,8 @@ std::vector<std::string> split_lines(const std::string& text) {
             lines.emplace_back();
         } else if (c == '\r') {
             // "\r\n" and "\n\r" are one break; a lone "\r" is one too.
-            bool pair = (i + 1 < text.size() && text[i + 1] == '\n') ||
-                        (i > 0 && text[i - 1] == '\n');
+            bool pair =
+                (i + 1 < text.size() && text[i + 1] == '\n') || (i > 0 && text[i - 1] == '\n');
             if (!pair) lines.emplace_back();
         } else {
             lines.back().push_back(c);
@@ -137,8 +143,10 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_MOUSEACTIVATE: return MA_ACTIVATE;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_MOUSEACTIVATE:
+            return MA_ACTIVATE;
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -163,14 +171,18 @@ void paint_box(HWND hwnd) {
 LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     BoxState* s = state_of_box(hwnd);
     switch (message) {
-        case WM_PAINT: paint_box(hwnd); return 0;
+        case WM_PAINT:
+            paint_box(hwnd);
+            return 0;
         case WM_COMMAND:
             if (s) end_box(s, (int)wparam);
             return 0;
         case WM_KEYDOWN:
             if (!s) return 0;
             switch (wparam) {
-                case VK_RETURN: end_box(s, s->buttons[(size_t)s->default_index].id); break;
+                case VK_RETURN:
+                    end_box(s, s->buttons[(size_t)s->default_index].id);
+                    break;
                 case VK_ESCAPE:
                     if (cancel_id(s)) end_box(s, cancel_id(s));
                     break;
@@ -178,10 +190,15 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
                     set_default(s, s->default_index + ((GetKeyState(VK_SHIFT) < 0) ? -1 : 1));
                     break;
                 case VK_RIGHT:
-                case VK_DOWN: set_default(s, s->default_index + 1); break;
+                case VK_DOWN:
+                    set_default(s, s->default_index + 1);
+                    break;
                 case VK_LEFT:
-                case VK_UP: set_default(s, s->default_index - 1); break;
-                default: break;
+                case VK_UP:
+                    set_default(s, s->default_index - 1);
+                    break;
+                default:
+                    break;
             }
             return 0;
         case WM_CHAR:
@@ -199,7 +216,8 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CLOSE:
             if (s && cancel_id(s)) end_box(s, cancel_id(s));
             return 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -241,11 +259,21 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int def = (int)((type & MB_DEFMASK) >> 8);
     state.default_index = std::min(def, (int)state.buttons.size() - 1);
     switch (type & MB_ICONMASK) {
-        case MB_ICONHAND: state.icon = 1; break;
-        case MB_ICONQUESTION: state.icon = 2; break;
-        case MB_ICONEXCLAMATION: state.icon = 3; break;
-        case MB_ICONASTERISK: state.icon = 4; break;
-        default: state.icon = -1; break;
+        case MB_ICONHAND:
+            state.icon = 1;
+            break;
+        case MB_ICONQUESTION:
+            state.icon = 2;
+            break;
+        case MB_ICONEXCLAMATION:
+            state.icon = 3;
+            break;
+        case MB_ICONASTERISK:
+            state.icon = 4;
+            break;
+        default:
+            state.icon = -1;
+            break;
     }
     state.lines = split_lines(state.info.text);
 
@@ -280,8 +308,8 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
 
     g_boxes.push_back(&state);
     HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, MAKEINTRESOURCE(g_box_class),
-                              state.info.caption.c_str(), style, x, y, width, height, owner, 0,
-                              0, nullptr);
+                              state.info.caption.c_str(), style, x, y, width, height, owner, 0, 0,
+                              nullptr);
     if (!box) {
         g_boxes.pop_back();
         return 0;
@@ -290,9 +318,8 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int bx = (client_w - row_w) / 2, by = kMargin + body_h + kMargin;
     for (int i = 0; i < n; ++i) {
         HWND b = CreateWindow(MAKEINTRESOURCE(g_button_class), state.buttons[(size_t)i].text,
-                              WS_CHILD | WS_VISIBLE, bx + i * (button_w + kButtonGap), by,
-                              button_w, button_h, box, (HMENU)state.buttons[(size_t)i].id, 0,
-                              nullptr);
+                              WS_CHILD | WS_VISIBLE, bx + i * (button_w + kButtonGap), by, button_w,
+                              button_h, box, (HMENU)state.buttons[(size_t)i].id, 0, nullptr);
         state.button_windows.push_back(b);
     }
     bool owner_was_enabled = owner && IsWindowEnabled(owner);

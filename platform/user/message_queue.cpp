@@ -154,9 +154,13 @@ bool look(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 
 }  // namespace
 
-DWORD now_ms() { return GetTickCount(); }
+DWORD now_ms() {
+    return GetTickCount();
+}
 
-bool timers_pending() { return !g_timers.empty(); }
+bool timers_pending() {
+    return !g_timers.empty();
+}
 
 void queue_input(const input_event& e) {
     // Moves coalesce, as the hardware queue of Windows does.
@@ -326,8 +330,7 @@ extern "C" BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last) {
 extern "C" BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove) {
     MSG scratch;
     if (!msg) msg = &scratch;
-    return fetch_message(msg, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE
-                                                                                    : FALSE;
+    return fetch_message(msg, window, first, last, (remove & PM_REMOVE) != 0, false) ? TRUE : FALSE;
 }
 
 extern "C" BOOL WaitMessage(void) {
@@ -368,9 +371,15 @@ extern "C" void PostQuitMessage(int exit_code) {
     g_quit_code = exit_code;
 }
 
-extern "C" BOOL InSendMessage(void) { return FALSE; }  // one task: never sent by another
-extern "C" DWORD GetMessagePos(void) { return g_message_pos; }
-extern "C" LONG GetMessageTime(void) { return g_message_time; }
+extern "C" BOOL InSendMessage(void) {
+    return FALSE;
+}  // one task: never sent by another
+extern "C" DWORD GetMessagePos(void) {
+    return g_message_pos;
+}
+extern "C" LONG GetMessageTime(void) {
+    return g_message_time;
+}
 
 extern "C" UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC proc) {
     if (window && !win(window)) return 0;

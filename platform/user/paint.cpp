@@ -57,7 +57,9 @@ void invalidate_client(Window* w, const RECT* rect, bool erase) {
     if (erase) w->erase = true;
 }
 
-void invalidate_frame(Window* w) { w->frame_dirty = true; }
+void invalidate_frame(Window* w) {
+    w->frame_dirty = true;
+}
 
 void invalidate_screen_area(const Region& area) {
     for (HWND h : all_windows()) {
@@ -273,8 +275,12 @@ extern "C" void SetRectEmpty(RECT* r) {
 extern "C" void CopyRect(RECT* dest, const RECT* src) {
     if (dest && src) *dest = *src;
 }
-extern "C" BOOL IsRectEmpty(const RECT* r) { return !r || rect_empty(*r); }
-extern "C" BOOL PtInRect(const RECT* r, POINT p) { return r && rect_contains(*r, p.x, p.y); }
+extern "C" BOOL IsRectEmpty(const RECT* r) {
+    return !r || rect_empty(*r);
+}
+extern "C" BOOL PtInRect(const RECT* r, POINT p) {
+    return r && rect_contains(*r, p.x, p.y);
+}
 extern "C" void OffsetRect(RECT* r, int dx, int dy) {
     if (r) *r = rect_offset(*r, dx, dy);
 }

@@ -21,7 +21,7 @@ struct Region {
     bool empty() const { return rects.empty(); }
     void clear() { rects.clear(); }
     RECT bounds() const;
-    void add(const RECT& r);       // union
+    void add(const RECT& r);  // union
     void add(const Region& other);
     void subtract(const RECT& r);
     void subtract(const Region& other);

@@ -60,9 +60,9 @@ struct ScrollTrack {
     HWND handle;
     int bar;
     UINT message;
-    int part;            // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, or SB_THUMBTRACK
+    int part;  // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, or SB_THUMBTRACK
     POINT press;
-    int grab_offset;     // thumb drag: press position minus the thumb's start
+    int grab_offset;  // thumb drag: press position minus the thumb's start
     int last_pos;
     bool repeating = false;
     DWORD next_repeat = 0;

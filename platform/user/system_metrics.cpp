@@ -9,40 +9,60 @@ extern "C" int GetSystemMetrics(int index) {
     screen_init();
     const screen_config& sc = screen_get_config();
     switch (index) {
-        case SM_CXSCREEN: return sc.width;
-        case SM_CYSCREEN: return sc.height;
+        case SM_CXSCREEN:
+            return sc.width;
+        case SM_CYSCREEN:
+            return sc.height;
         case SM_CXVSCROLL:
         case SM_CYHSCROLL:
         case SM_CYVSCROLL:
         case SM_CXHSCROLL:
         case SM_CYVTHUMB:
-        case SM_CXHTHUMB: return 17;
-        case SM_CYCAPTION: return 20;  // includes the line under the caption
+        case SM_CXHTHUMB:
+            return 17;
+        case SM_CYCAPTION:
+            return 20;  // includes the line under the caption
         case SM_CXBORDER:
-        case SM_CYBORDER: return 1;
+        case SM_CYBORDER:
+            return 1;
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 4;
+        case SM_CYDLGFRAME:
+            return 4;
         case SM_CXFRAME:
-        case SM_CYFRAME: return 4;
+        case SM_CYFRAME:
+            return 4;
         case SM_CXICON:
         case SM_CYICON:
         case SM_CXCURSOR:
-        case SM_CYCURSOR: return 32;
-        case SM_CYMENU: return 18;  // one row of the menu bar, without the line under it
-        case SM_CXFULLSCREEN: return sc.width;
-        case SM_CYFULLSCREEN: return sc.height - 20;
-        case SM_MOUSEPRESENT: return 1;
+        case SM_CYCURSOR:
+            return 32;
+        case SM_CYMENU:
+            return 18;  // one row of the menu bar, without the line under it
+        case SM_CXFULLSCREEN:
+            return sc.width;
+        case SM_CYFULLSCREEN:
+            return sc.height - 20;
+        case SM_MOUSEPRESENT:
+            return 1;
         case SM_DEBUG:
-        case SM_SWAPBUTTON: return 0;
-        case SM_CXMIN: return 100;
-        case SM_CYMIN: return 28;
+        case SM_SWAPBUTTON:
+            return 0;
+        case SM_CXMIN:
+            return 100;
+        case SM_CYMIN:
+            return 28;
         case SM_CXSIZE:
-        case SM_CYSIZE: return 19;
-        case SM_CXMINTRACK: return 100;
-        case SM_CYMINTRACK: return 28;
+        case SM_CYSIZE:
+            return 19;
+        case SM_CXMINTRACK:
+            return 100;
+        case SM_CYMINTRACK:
+            return 28;
         case SM_CXDOUBLECLK:
-        case SM_CYDOUBLECLK: return 4;
-        default: return 0;
+        case SM_CYDOUBLECLK:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -76,4 +96,6 @@ COLORREF sys_color(int index) {
 }
 }  // namespace zivo
 
-extern "C" DWORD GetSysColor(int index) { return sys_color(index); }
+extern "C" DWORD GetSysColor(int index) {
+    return sys_color(index);
+}

@@ -46,16 +46,16 @@ struct ScrollBarState {
 
 // Where the frame's parts lie, in window coordinates (0, 0 is the window's top-left corner).
 struct FrameLayout {
-    int border = 0;              // frame thickness on every side
-    RECT caption{0, 0, 0, 0};    // includes the buttons; empty without a caption
+    int border = 0;            // frame thickness on every side
+    RECT caption{0, 0, 0, 0};  // includes the buttons; empty without a caption
     RECT close_button{0, 0, 0, 0};
     RECT max_button{0, 0, 0, 0};
     RECT min_button{0, 0, 0, 0};
-    RECT menu_bar{0, 0, 0, 0};   // the rows of items, without the line under them
+    RECT menu_bar{0, 0, 0, 0};  // the rows of items, without the line under them
     int menu_rows = 0;
     RECT vscroll{0, 0, 0, 0};
     RECT hscroll{0, 0, 0, 0};
-    RECT size_box{0, 0, 0, 0};   // the corner between two shown bars
+    RECT size_box{0, 0, 0, 0};  // the corner between two shown bars
     RECT client{0, 0, 0, 0};
 };
 
@@ -75,8 +75,8 @@ struct Window {
     WORD id = 0;
     HINSTANCE instance = 0;
     std::vector<BYTE> extra;
-    Region update;        // client coordinates
-    bool erase = false;   // the update region still needs WM_ERASEBKGND
+    Region update;             // client coordinates
+    bool erase = false;        // the update region still needs WM_ERASEBKGND
     bool frame_dirty = false;  // WM_NCPAINT is due
     bool internal_paint = false;
     bool in_paint = false;
@@ -84,21 +84,21 @@ struct Window {
     RECT normal_rect{0, 0, 0, 0};  // position to restore from maximised or minimised
     bool destroying = false;
     bool created = false;
-    bool nc_active = false;  // the frame is drawn in the active colours
+    bool nc_active = false;    // the frame is drawn in the active colours
     void* internal = nullptr;  // record of a system class (menu popup, message box)
 };
 
-Window* win(HWND handle);                 // nullptr for 0, stale and foreign handles
+Window* win(HWND handle);  // nullptr for 0, stale and foreign handles
 Window* desktop();
 HWND desktop_handle();
 HWND new_window_handle();
 void add_window(std::unique_ptr<Window> w);
 void remove_window(HWND handle);
-std::vector<HWND> all_windows();          // pre-order: the desktop, then top-level windows
-                                          // front to back, each followed by its children
+std::vector<HWND> all_windows();  // pre-order: the desktop, then top-level windows
+                                  // front to back, each followed by its children
 bool is_top_level(const Window* w);
 Window* top_level_of(Window* w);
-bool really_visible(const Window* w);     // it and all its ancestors have WS_VISIBLE
+bool really_visible(const Window* w);  // it and all its ancestors have WS_VISIBLE
 bool really_enabled(const Window* w);
 POINT window_origin_on_screen(const Window* w);  // the window's top-left in screen coordinates
 POINT client_origin_on_screen(const Window* w);
@@ -189,7 +189,7 @@ struct ScrollGeometry {
     RECT bar{0, 0, 0, 0};       // whole bar
     RECT arrow_up{0, 0, 0, 0};  // up or left arrow
     RECT arrow_down{0, 0, 0, 0};
-    RECT thumb{0, 0, 0, 0};     // empty when the range is empty or there is no room
+    RECT thumb{0, 0, 0, 0};  // empty when the range is empty or there is no room
     int track_start = 0, track_length = 0, thumb_size = 0;
 };
 ScrollGeometry scroll_geometry(const RECT& bar, bool vertical, const ScrollBarState& s);
@@ -202,7 +202,8 @@ void track_scroll_bar(Window* w, int bar_kind, POINT screen_pt);
 void track_scroll_control(HWND control, POINT screen_pt);
 int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s, int thumb_start);
 
-// ---- Menus ------------------------------------------------------------------------------------------
+// ---- Menus
+// ------------------------------------------------------------------------------------------
 struct MenuItem {
     UINT flags = 0;  // MF_* (checked, grayed, disabled, separator, popup, breaks)
     UINT id = 0;
@@ -240,7 +241,8 @@ MenuTrackInfo menu_track_info();
 bool menu_item_screen_rect(HWND owner, HMENU menu, int index, RECT* rect);
 bool menu_bar_item_screen_rect(HWND owner, int index, RECT* rect);
 
-// ---- Drawing helpers over GDI ---------------------------------------------------------------------
+// ---- Drawing helpers over GDI
+// ---------------------------------------------------------------------
 COLORREF sys_color(int index);
 void fill_rect(HDC dc, const RECT& r, COLORREF colour);
 void frame_rect(HDC dc, const RECT& r, COLORREF colour);
@@ -261,9 +263,10 @@ const MessageBoxInfo* current_message_box();
 // ---- Cursors ------------------------------------------------------------------------------------
 const char* cursor_name(HCURSOR cursor);  // "arrow", "wait", ... or "none"
 
-// ---- Automation hook called by the message pumps ----------------------------------------------------
-// `blocking`: the pump would wait for input (GetMessage, a modal loop); otherwise a PeekMessage
-// found nothing. Returns true when a script step was run (the pump looks again).
+// ---- Automation hook called by the message pumps
+// ---------------------------------------------------- `blocking`: the pump would wait for input
+// (GetMessage, a modal loop); otherwise a PeekMessage found nothing. Returns true when a script
+// step was run (the pump looks again).
 bool automation_idle(bool blocking);
 bool automation_active();
 bool timers_pending();  // a timer is set: a headless program can still get WM_TIMER

@@ -74,7 +74,9 @@ Window* desktop() {
     return raw;
 }
 
-HWND desktop_handle() { return desktop()->handle; }
+HWND desktop_handle() {
+    return desktop()->handle;
+}
 
 HWND new_window_handle() {
     auto& t = table();
@@ -91,7 +93,9 @@ void add_window(std::unique_ptr<Window> w) {
     table()[h] = std::move(w);
 }
 
-void remove_window(HWND handle) { table().erase(handle); }
+void remove_window(HWND handle) {
+    table().erase(handle);
+}
 
 static void collect(HWND h, std::vector<HWND>& out) {
     Window* w = win(h);
@@ -106,7 +110,9 @@ std::vector<HWND> all_windows() {
     return out;
 }
 
-bool is_top_level(const Window* w) { return w && w->parent == kDesktopHandle; }
+bool is_top_level(const Window* w) {
+    return w && w->parent == kDesktopHandle;
+}
 
 Window* top_level_of(Window* w) {
     while (w && w->parent && w->parent != kDesktopHandle) w = win(w->parent);
@@ -221,8 +227,8 @@ void free_records(HWND h) {
 
 }  // namespace
 
-extern "C" HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style,
-                               int x, int y, int width, int height, HWND parent, HMENU menu,
+extern "C" HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x,
+                               int y, int width, int height, HWND parent, HMENU menu,
                                HINSTANCE instance, LPVOID param) {
     WindowClass* cls = find_class(class_name, instance);
     if (!cls) return 0;
@@ -321,8 +327,8 @@ extern "C" HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, 
     RECT cr = raw->client;
     send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(cr.right - cr.left, cr.bottom - cr.top));
     if ((raw = win(handle)) == nullptr) return 0;
-    send(handle, WM_MOVE, 0, MAKELPARAM(raw->rect.left + raw->client.left,
-                                        raw->rect.top + raw->client.top));
+    send(handle, WM_MOVE, 0,
+         MAKELPARAM(raw->rect.left + raw->client.left, raw->rect.top + raw->client.top));
     if ((raw = win(handle)) == nullptr) return 0;
     if ((style & WS_CHILD) && !(ex_style & WS_EX_NOPARENTNOTIFY)) {
         for (Window* p = win(raw->parent); p && !is_top_level(raw); p = win(p->parent)) {
@@ -332,18 +338,19 @@ extern "C" HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, 
     }
     if (!win(handle)) return 0;
     if (style & WS_VISIBLE) {
-        int cmd = (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
-                  : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED : SW_SHOW;
+        int cmd = (style & WS_MAXIMIZE)   ? SW_SHOWMAXIMIZED
+                  : (style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+                                          : SW_SHOW;
         ShowWindow(handle, cmd);
     }
     return win(handle) ? handle : 0;
 }
 
-extern "C" HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
-                             int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+extern "C" HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
+                             int height, HWND parent, HMENU menu, HINSTANCE instance,
                              LPVOID param) {
-    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu,
-                          instance, param);
+    return CreateWindowEx(0, class_name, title, style, x, y, width, height, parent, menu, instance,
+                          param);
 }
 
 // Destroys the window, its owned windows and its children. WM_DESTROY reaches the window before
@@ -378,9 +385,13 @@ extern "C" BOOL DestroyWindow(HWND window) {
     return TRUE;
 }
 
-extern "C" BOOL IsWindow(HWND window) { return win(window) != nullptr; }
+extern "C" BOOL IsWindow(HWND window) {
+    return win(window) != nullptr;
+}
 
-extern "C" BOOL IsWindowVisible(HWND window) { return really_visible(win(window)); }
+extern "C" BOOL IsWindowVisible(HWND window) {
+    return really_visible(win(window));
+}
 
 extern "C" BOOL IsWindowEnabled(HWND window) {
     Window* w = win(window);
@@ -430,7 +441,9 @@ extern "C" HWND SetParent(HWND window, HWND parent) {
     return old == desktop_handle() ? 0 : old;
 }
 
-extern "C" HWND GetDesktopWindow(void) { return desktop_handle(); }
+extern "C" HWND GetDesktopWindow(void) {
+    return desktop_handle();
+}
 
 extern "C" HWND GetTopWindow(HWND parent) {
     Window* p = parent ? win(parent) : desktop();
@@ -449,11 +462,16 @@ extern "C" HWND GetWindow(HWND window, UINT relation) {
     auto it = std::find(v.begin(), v.end(), window);
     if (it == v.end()) return 0;
     switch (relation) {
-        case GW_HWNDFIRST: return v.front();
-        case GW_HWNDLAST: return v.back();
-        case GW_HWNDNEXT: return (it + 1 == v.end()) ? 0 : *(it + 1);
-        case GW_HWNDPREV: return (it == v.begin()) ? 0 : *(it - 1);
-        default: return 0;
+        case GW_HWNDFIRST:
+            return v.front();
+        case GW_HWNDLAST:
+            return v.back();
+        case GW_HWNDNEXT:
+            return (it + 1 == v.end()) ? 0 : *(it + 1);
+        case GW_HWNDPREV:
+            return (it == v.begin()) ? 0 : *(it - 1);
+        default:
+            return 0;
     }
 }
 
@@ -490,7 +508,8 @@ extern "C" HWND ChildWindowFromPoint(HWND parent, POINT pt) {
     return parent;
 }
 
-// ---- Texts and words ------------------------------------------------------------------------------
+// ---- Texts and words
+// ------------------------------------------------------------------------------
 
 extern "C" void SetWindowText(HWND window, LPCSTR text) {
     if (win(window)) send(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
@@ -512,9 +531,12 @@ extern "C" WORD GetWindowWord(HWND window, int index) {
     Window* w = win(window);
     if (!w) return 0;
     switch (index) {
-        case GWW_ID: return w->id;
-        case GWW_HINSTANCE: return w->instance;
-        case GWW_HWNDPARENT: return GetParent(window);
+        case GWW_ID:
+            return w->id;
+        case GWW_HINSTANCE:
+            return w->instance;
+        case GWW_HWNDPARENT:
+            return GetParent(window);
         default:
             if (index >= 0 && (size_t)index + 2 <= w->extra.size())
                 return (WORD)(w->extra[(size_t)index] | (w->extra[(size_t)index + 1] << 8));
@@ -527,8 +549,12 @@ extern "C" WORD SetWindowWord(HWND window, int index, WORD value) {
     if (!w) return 0;
     WORD old = GetWindowWord(window, index);
     switch (index) {
-        case GWW_ID: w->id = value; break;
-        case GWW_HINSTANCE: w->instance = value; break;
+        case GWW_ID:
+            w->id = value;
+            break;
+        case GWW_HINSTANCE:
+            w->instance = value;
+            break;
         default:
             if (index >= 0 && (size_t)index + 2 <= w->extra.size()) {
                 w->extra[(size_t)index] = (BYTE)(value & 0xFF);
@@ -544,8 +570,10 @@ extern "C" LONG GetWindowLong(HWND window, int index) {
     Window* w = win(window);
     if (!w) return 0;
     switch (index) {
-        case GWL_STYLE: return (LONG)w->style;
-        case GWL_EXSTYLE: return (LONG)w->ex_style;
+        case GWL_STYLE:
+            return (LONG)w->style;
+        case GWL_EXSTYLE:
+            return (LONG)w->ex_style;
         default:
             if (index >= 0 && (size_t)index + 4 <= w->extra.size()) {
                 DWORD v = 0;
@@ -571,7 +599,9 @@ extern "C" LONG SetWindowLong(HWND window, int index, LONG value) {
             expose_changes(before);
             break;
         }
-        case GWL_EXSTYLE: w->ex_style = (DWORD)value; break;
+        case GWL_EXSTYLE:
+            w->ex_style = (DWORD)value;
+            break;
         default:
             if (index >= 0 && (size_t)index + 4 <= w->extra.size()) {
                 DWORD v = (DWORD)value;

@@ -73,7 +73,9 @@ static WORD add_class(const WNDCLASS* wc, bool system) {
     return atom;
 }
 
-WORD register_layer_class(const WNDCLASS* wc) { return add_class(wc, true); }
+WORD register_layer_class(const WNDCLASS* wc) {
+    return add_class(wc, true);
+}
 
 }  // namespace zivo
 
@@ -82,8 +84,8 @@ using namespace zivo;
 // Registers a class; fails when this instance already has one of that name.
 extern "C" WORD RegisterClass(const WNDCLASS* wc) {
     if (!wc || !wc->lpfnWndProc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) ||
-        !*wc->lpszClassName || wc->cbClsExtra < 0 || wc->cbWndExtra < 0 ||
-        wc->cbClsExtra > 1024 || wc->cbWndExtra > 1024)
+        !*wc->lpszClassName || wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 1024 ||
+        wc->cbWndExtra > 1024)
         return 0;
     register_system_classes();
     for (auto& c : classes())
@@ -134,10 +136,14 @@ extern "C" WORD GetClassWord(HWND window, int index) {
     if (!w) return 0;
     WindowClass* c = w->cls;
     switch (index) {
-        case GCW_HBRBACKGROUND: return c->background;
-        case GCW_HCURSOR: return c->cursor;
-        case GCW_HICON: return c->icon;
-        case GCW_STYLE: return (WORD)c->style;
+        case GCW_HBRBACKGROUND:
+            return c->background;
+        case GCW_HCURSOR:
+            return c->cursor;
+        case GCW_HICON:
+            return c->icon;
+        case GCW_STYLE:
+            return (WORD)c->style;
         default:
             if (index >= 0 && (size_t)index + 2 <= c->class_extra.size())
                 return (WORD)(c->class_extra[(size_t)index] |
@@ -153,10 +159,18 @@ extern "C" WORD SetClassWord(HWND window, int index, WORD value) {
     WindowClass* c = w->cls;
     WORD old = GetClassWord(window, index);
     switch (index) {
-        case GCW_HBRBACKGROUND: c->background = value; break;
-        case GCW_HCURSOR: c->cursor = value; break;
-        case GCW_HICON: c->icon = value; break;
-        case GCW_STYLE: c->style = value; break;
+        case GCW_HBRBACKGROUND:
+            c->background = value;
+            break;
+        case GCW_HCURSOR:
+            c->cursor = value;
+            break;
+        case GCW_HICON:
+            c->icon = value;
+            break;
+        case GCW_STYLE:
+            c->style = value;
+            break;
         default:
             if (index >= 0 && (size_t)index + 2 <= c->class_extra.size()) {
                 c->class_extra[(size_t)index] = (BYTE)(value & 0xFF);

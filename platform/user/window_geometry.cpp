@@ -8,7 +8,9 @@
 
 namespace zivo {
 
-bool has_caption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
+bool has_caption(DWORD style) {
+    return (style & WS_CAPTION) == WS_CAPTION;
+}
 
 int frame_border(DWORD style, DWORD ex_style) {
     if (style & WS_THICKFRAME) return GetSystemMetrics(SM_CXFRAME);
@@ -172,8 +174,8 @@ void expose_changes(const ExposeSnapshot& before) {
             w->frame_dirty = true;
             continue;
         }
-        bool resized = size.right != old->window_size.right ||
-                       size.bottom != old->window_size.bottom;
+        bool resized =
+            size.right != old->window_size.right || size.bottom != old->window_size.bottom;
         Region fresh_client = now_client;
         fresh_client.subtract(old->client);
         for (const RECT& r : to_client(fresh_client, w).rects) invalidate_client(w, &r, true);
@@ -256,8 +258,9 @@ bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
             ((w->cls->style & CS_VREDRAW) && oh != nh))
             invalidate_client(w, nullptr, true);
     }
-    bool size_changed = (old_client.right - old_client.left) != (w->client.right - w->client.left) ||
-                        (old_client.bottom - old_client.top) != (w->client.bottom - w->client.top);
+    bool size_changed =
+        (old_client.right - old_client.left) != (w->client.right - w->client.left) ||
+        (old_client.bottom - old_client.top) != (w->client.bottom - w->client.top);
     bool moved = old_rect.left != w->rect.left || old_rect.top != w->rect.top ||
                  old_client.left != w->client.left || old_client.top != w->client.top;
     if (w->created && (size_changed || force_size_message)) send_size(w);
@@ -328,8 +331,7 @@ extern "C" BOOL ShowWindow(HWND window, int command) {
             send(window, WM_SHOWWINDOW, FALSE, 0);
             if (!(w = win(window))) return was_visible;
             set_window_pos(w, 0, 0, 0, 0, 0,
-                           SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER |
-                               SWP_NOACTIVATE,
+                           SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE,
                            false);
             return was_visible;
         case SW_SHOWMAXIMIZED: {
@@ -352,8 +354,7 @@ extern "C" BOOL ShowWindow(HWND window, int command) {
             if (!was_visible) send(window, WM_SHOWWINDOW, TRUE, 0);
             if (!(w = win(window))) return was_visible;
             set_window_pos(w, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                           SWP_SHOWWINDOW | SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE),
-                           true);
+                           SWP_SHOWWINDOW | SWP_NOZORDER | (activate ? 0 : SWP_NOACTIVATE), true);
             if (!activate && (w = win(window)) && GetActiveWindow() == window) {
                 hidden_window(window);
             }

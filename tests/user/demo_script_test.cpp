@@ -31,7 +31,7 @@ std::string read_file(const fs::path& p) {
 
 // Runs the demo with `script` (a file in the scripts folder, or script text when inline is true).
 DemoRun run_demo(const std::string& script, const std::string& screen = "800x600x24",
-             bool inline_text = false) {
+                 bool inline_text = false) {
     DemoRun r;
     static int counter = 0;
     r.dir = fs::path(testing::TempDir()) /
@@ -42,8 +42,9 @@ DemoRun run_demo(const std::string& script, const std::string& screen = "800x600
         script_path = r.dir / "inline.script";
         std::ofstream(script_path) << script;
     }
-    std::string command = "cd '" + r.dir.string() + "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=" +
-                          screen + " ZIVO_SCRIPT='" + script_path.string() +
+    std::string command = "cd '" + r.dir.string() +
+                          "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=" + screen + " ZIVO_SCRIPT='" +
+                          script_path.string() +
                           "' USER_DEMO_LOG=demo.log timeout 60 '" USER_DEMO "' 2> errors.txt";
     int status = system(command.c_str());
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -65,7 +66,8 @@ void expect_in_order(const DemoRun& r, const std::vector<std::string>& prefixes)
     long at = 0;
     for (const std::string& p : prefixes) {
         long found = find_from(r.log, p, at);
-        ASSERT_GE(found, 0) << "missing \"" << p << "\" after line " << at << "\nerrors: " << r.errors;
+        ASSERT_GE(found, 0) << "missing \"" << p << "\" after line " << at
+                            << "\nerrors: " << r.errors;
         at = found + 1;
     }
 }
@@ -78,7 +80,7 @@ std::string joined(const DemoRun& r) {
 
 TEST(DemoScript, MenusByTextAndKeysWithCheckMarks) {
     DemoRun r = run_demo("menus.script");
-    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);  // WM_DESTROY posts quit code 7
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);        // WM_DESTROY posts quit code 7
     expect_in_order(r, {"command 201 0 0", "check 201 was 0",  // by text: Grid gets its mark
                         "command 201 0 0", "check 201 was 8",  // Alt+V, G: the mark goes
                         "command 202 0 0", "check 202 was 8",  // Alt, arrows, Enter: Marks
@@ -88,8 +90,8 @@ TEST(DemoScript, MenusByTextAndKeysWithCheckMarks) {
 TEST(DemoScript, MessageBoxAnsweredYesAndNo) {
     DemoRun r = run_demo("message_box.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
-    expect_in_order(r, {"command 101", "answer 6", "command 101", "answer 7", "command 102",
-                        "answer 1"});
+    expect_in_order(
+        r, {"command 101", "answer 6", "command 101", "answer 7", "command 102", "answer 1"});
 }
 
 TEST(DemoScript, ScrollBarsByMouseAndKeysWithTheirCodes) {
@@ -105,20 +107,22 @@ TEST(DemoScript, ScrollBarsByMouseAndKeysWithTheirCodes) {
     int w0 = 0, h0 = 0;
     ASSERT_EQ(sscanf(r.log[(size_t)before].c_str(), "size 0 %d %d", &w0, &h0), 2);
     // By the time the bars are asked for, the client area is w0 x h0 (the bars start hidden).
-    long v_shown = find_from(r.log, "size 0 " + std::to_string(w0 - 17) + " " + std::to_string(h0), bars);
-    long h_shown = find_from(r.log, "size 0 " + std::to_string(w0 - 17) + " " + std::to_string(h0 - 17), bars);
+    long v_shown =
+        find_from(r.log, "size 0 " + std::to_string(w0 - 17) + " " + std::to_string(h0), bars);
+    long h_shown =
+        find_from(r.log, "size 0 " + std::to_string(w0 - 17) + " " + std::to_string(h0 - 17), bars);
     EXPECT_GT(v_shown, bars) << joined(r);
     EXPECT_GT(h_shown, v_shown) << joined(r);
-    expect_in_order(r, {
-        "vscroll 1 0 1", "vscroll 8",         // arrow: SB_LINEDOWN, then SB_ENDSCROLL
-        "vscroll 3 0 11", "vscroll 8",        // beside the thumb: SB_PAGEDOWN
-        "vscroll 5 ", "vscroll 4 60 60", "vscroll 8",  // thumb: SB_THUMBTRACK..., SB_THUMBPOSITION
-        "vscroll 0 0 59", "vscroll 8",        // SB_LINEUP
-        "hscroll 1 0 1", "hscroll 8",         // the horizontal bar
-        "vscroll 1 0 60", "vscroll 8",        // key Down, then its release
-        "vscroll 3 0 70", "vscroll 8",        // Page Down
-        "hscroll 3 0 11", "hscroll 8",        // End pages right
-        "command 208", "size 0 " + std::to_string(w0) + " " + std::to_string(h0)});
+    expect_in_order(r, {"vscroll 1 0 1", "vscroll 8",   // arrow: SB_LINEDOWN, then SB_ENDSCROLL
+                        "vscroll 3 0 11", "vscroll 8",  // beside the thumb: SB_PAGEDOWN
+                        "vscroll 5 ", "vscroll 4 60 60",
+                        "vscroll 8",                    // thumb: SB_THUMBTRACK..., SB_THUMBPOSITION
+                        "vscroll 0 0 59", "vscroll 8",  // SB_LINEUP
+                        "hscroll 1 0 1", "hscroll 8",   // the horizontal bar
+                        "vscroll 1 0 60", "vscroll 8",  // key Down, then its release
+                        "vscroll 3 0 70", "vscroll 8",  // Page Down
+                        "hscroll 3 0 11", "hscroll 8",  // End pages right
+                        "command 208", "size 0 " + std::to_string(w0) + " " + std::to_string(h0)});
 }
 
 TEST(DemoScript, UncoveringInvalidatesTheCoveredPartAndPaintComesAfterPostedMessages) {
@@ -141,8 +145,8 @@ TEST(DemoScript, UncoveringInvalidatesTheCoveredPartAndPaintComesAfterPostedMess
 TEST(DemoScript, PeekMessagePumpKeepsTheButtonClickable) {
     DemoRun r = run_demo("loop.script");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
-    expect_in_order(r, {"loop start", "parentnotify 513", "command 50 ", "button 0",
-                        "loop end button"});
+    expect_in_order(
+        r, {"loop start", "parentnotify 513", "command 50 ", "button 0", "loop end button"});
 }
 
 TEST(DemoScript, TypeSelectAndDoubleClickReachControls) {

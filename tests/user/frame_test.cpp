@@ -18,7 +18,9 @@ void click_at(int x, int y) {
 }
 
 std::string g_failure;
-void record_failure(int, const char* message) { g_failure = message; }
+void record_failure(int, const char* message) {
+    g_failure = message;
+}
 }  // namespace
 
 TEST_F(UserTest, ShowingAWindowPaintsFrameThenBackgroundThenClient) {
@@ -29,7 +31,8 @@ TEST_F(UserTest, ShowingAWindowPaintsFrameThenBackgroundThenClient) {
     drain();
     std::vector<UINT> order;
     for (const Seen& s : seen())
-        if (s.hwnd == w && (s.message == WM_NCPAINT || s.message == WM_ERASEBKGND || s.message == WM_PAINT))
+        if (s.hwnd == w &&
+            (s.message == WM_NCPAINT || s.message == WM_ERASEBKGND || s.message == WM_PAINT))
             order.push_back(s.message);
     EXPECT_EQ(order, (std::vector<UINT>{WM_PAINT, WM_NCPAINT, WM_ERASEBKGND}));
     // The frame was drawn: the caption's active colour is on the screen.
@@ -165,7 +168,8 @@ TEST_F(UserTest, ScrollBarControlTellsItsParentWithItsHandle) {
     struct Case {
         int x;
         WPARAM code;
-    } cases[] = {{100 + 10 + 195, SB_LINEDOWN}, {100 + 10 + 4, SB_LINEUP}, {100 + 10 + 180, SB_PAGEDOWN}};
+    } cases[] = {
+        {100 + 10 + 195, SB_LINEDOWN}, {100 + 10 + 4, SB_LINEUP}, {100 + 10 + 180, SB_PAGEDOWN}};
     for (const Case& c : cases) {
         seen().clear();
         click_at(c.x, 100 + 10 + 8);

@@ -92,9 +92,15 @@ TEST_F(UserTest, DamagedMenuTextsAndScriptsAreHandledSafely) {
             for (int e = 0; e < edits && !t.empty(); ++e) {
                 size_t at = random() % t.size();
                 switch (random() % 3) {
-                    case 0: t.resize(at); break;
-                    case 1: t[at] = alphabet[random() % (sizeof alphabet - 1)]; break;
-                    default: t.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]); break;
+                    case 0:
+                        t.resize(at);
+                        break;
+                    case 1:
+                        t[at] = alphabet[random() % (sizeof alphabet - 1)];
+                        break;
+                    default:
+                        t.insert(at, 1, alphabet[random() % (sizeof alphabet - 1)]);
+                        break;
                 }
             }
             // Copy into a buffer of exactly the text's size, so a read past it is caught.

@@ -33,7 +33,8 @@ TEST_F(UserTest, PostedMessagesComeBeforeInputAndPaintComesLast) {
     InvalidateRect(w, nullptr, TRUE);
     push(zivo::input_kind::key_down, 0, 0, 'X');
     PostMessage(w, WM_USER + 2, 0, 0);
-    EXPECT_EQ(take_all(w), (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_KEYDOWN, WM_CHAR, WM_PAINT}));
+    EXPECT_EQ(take_all(w),
+              (std::vector<UINT>{WM_USER + 1, WM_USER + 2, WM_KEYDOWN, WM_CHAR, WM_PAINT}));
 }
 
 TEST_F(UserTest, FiltersTakeMatchingMessagesAndLeaveTheRest) {
@@ -104,7 +105,8 @@ TEST_F(UserTest, KeysBecomeCharactersAndAltMakesSystemKeys) {
 
 TEST_F(UserTest, ClickOnAChildNotifiesItsParentAndDisabledWindowsGetNothing) {
     HWND parent = top("p", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200);
-    HWND child = CreateWindow("Recorder", "c", WS_CHILD | WS_VISIBLE, 20, 30, 50, 40, parent, (HMENU)9, 0, nullptr);
+    HWND child = CreateWindow("Recorder", "c", WS_CHILD | WS_VISIBLE, 20, 30, 50, 40, parent,
+                              (HMENU)9, 0, nullptr);
     drain();
     seen().clear();
     push(zivo::input_kind::button_down, 100 + 25, 100 + 35, 0, zivo::input_left_button);

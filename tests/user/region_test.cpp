@@ -13,11 +13,36 @@ TEST(Region, UnionSubtractIntersectKeepExactAreas) {
         long area;
         RECT bounds;
     } cases[] = {
-        {"overlapping union counts the overlap once", {{0, 0, 10, 10}, {5, 5, 15, 15}}, {}, {-100, -100, 100, 100}, 175, {0, 0, 15, 15}},
-        {"hole in the middle", {{0, 0, 10, 10}}, {{3, 3, 7, 7}}, {-100, -100, 100, 100}, 84, {0, 0, 10, 10}},
-        {"subtracting everything", {{0, 0, 10, 10}}, {{-1, -1, 11, 11}}, {-100, -100, 100, 100}, 0, {0, 0, 0, 0}},
-        {"intersection clips", {{0, 0, 10, 10}, {20, 0, 30, 10}}, {}, {5, 0, 25, 10}, 100, {5, 0, 25, 10}},
-        {"empty rectangles are ignored", {{5, 5, 5, 9}, {0, 0, 2, 2}}, {{1, 1, 1, 1}}, {-100, -100, 100, 100}, 4, {0, 0, 2, 2}},
+        {"overlapping union counts the overlap once",
+         {{0, 0, 10, 10}, {5, 5, 15, 15}},
+         {},
+         {-100, -100, 100, 100},
+         175,
+         {0, 0, 15, 15}},
+        {"hole in the middle",
+         {{0, 0, 10, 10}},
+         {{3, 3, 7, 7}},
+         {-100, -100, 100, 100},
+         84,
+         {0, 0, 10, 10}},
+        {"subtracting everything",
+         {{0, 0, 10, 10}},
+         {{-1, -1, 11, 11}},
+         {-100, -100, 100, 100},
+         0,
+         {0, 0, 0, 0}},
+        {"intersection clips",
+         {{0, 0, 10, 10}, {20, 0, 30, 10}},
+         {},
+         {5, 0, 25, 10},
+         100,
+         {5, 0, 25, 10}},
+        {"empty rectangles are ignored",
+         {{5, 5, 5, 9}, {0, 0, 2, 2}},
+         {{1, 1, 1, 1}},
+         {-100, -100, 100, 100},
+         4,
+         {0, 0, 2, 2}},
     };
     for (const Case& c : cases) {
         Region r;
@@ -32,7 +57,8 @@ TEST(Region, UnionSubtractIntersectKeepExactAreas) {
         EXPECT_EQ(b.bottom, c.bounds.bottom) << c.name;
         // Disjoint: the sum of the pieces is the area of their union.
         long sum = 0;
-        for (const RECT& piece : r.rects) sum += long(piece.right - piece.left) * (piece.bottom - piece.top);
+        for (const RECT& piece : r.rects)
+            sum += long(piece.right - piece.left) * (piece.bottom - piece.top);
         EXPECT_EQ(sum, c.area) << c.name;
     }
 }

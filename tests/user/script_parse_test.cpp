@@ -1,7 +1,7 @@
 // Parsing of automation scripts: arguments, texts to the end of the line, quotes and errors.
-#include "automation_script.h"
-
 #include <gtest/gtest.h>
+
+#include "automation_script.h"
 
 using zivo::parse_script;
 

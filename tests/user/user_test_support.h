@@ -36,7 +36,7 @@ inline std::vector<Seen> seen_of(UINT message, HWND hwnd = 0) {
 }
 
 class UserTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zivo::screen_config c;
         c.width = 640;

@@ -4,9 +4,12 @@
 
 TEST_F(UserTest, DestroyReachesParentsFirstAndFreesChildrenFirst) {
     HWND parent = top("p", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200);
-    HWND a = CreateWindow("Recorder", "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent, (HMENU)1, 0, nullptr);
-    HWND b = CreateWindow("Recorder", "b", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, parent, (HMENU)2, 0, nullptr);
-    HWND a1 = CreateWindow("Recorder", "a1", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, (HMENU)3, 0, nullptr);
+    HWND a = CreateWindow("Recorder", "a", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent, (HMENU)1, 0,
+                          nullptr);
+    HWND b = CreateWindow("Recorder", "b", WS_CHILD | WS_VISIBLE, 60, 0, 50, 50, parent, (HMENU)2,
+                          0, nullptr);
+    HWND a1 = CreateWindow("Recorder", "a1", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, (HMENU)3, 0,
+                           nullptr);
     auto notes = seen_of(WM_PARENTNOTIFY, parent);
     ASSERT_EQ(notes.size(), 3u);  // a, b and (through a) a1
     EXPECT_EQ(notes[0].wparam, (WPARAM)WM_CREATE);
@@ -31,12 +34,16 @@ TEST_F(UserTest, ClientAreaFromAdjustWindowRectAsTheViewerSizesIt) {
     // with the menu bar's line not counted by AdjustWindowRect, the client area is w x h.
     HMENU menu = CreateMenu();
     AppendMenu(menu, MF_STRING, 1, "&File");
-    HWND w = CreateWindow("Recorder", "t", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, 0, menu, 0, nullptr);
-    struct Case { int w, h; } cases[] = {{320, 240}, {100, 60}, {250, 400}};
+    HWND w =
+        CreateWindow("Recorder", "t", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, 0, menu, 0, nullptr);
+    struct Case {
+        int w, h;
+    } cases[] = {{320, 240}, {100, 60}, {250, 400}};
     for (const Case& c : cases) {
         RECT r{0, 0, c.w - 1, c.h};
         AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
-        SetWindowPos(w, 0, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1, SWP_NOMOVE | SWP_NOZORDER);
+        SetWindowPos(w, 0, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
+                     SWP_NOMOVE | SWP_NOZORDER);
         RECT client;
         GetClientRect(w, &client);
         EXPECT_EQ(client.right, c.w);
@@ -126,7 +133,7 @@ TEST_F(UserTest, ActivationMovesFocusAndTellsBothWindows) {
             s.message == WM_KILLFOCUS || s.message == WM_QUERYNEWPALETTE)
             order.emplace_back(s.hwnd, s.message);
     std::vector<std::pair<HWND, UINT>> want = {
-        {first, WM_NCACTIVATE}, {first, WM_ACTIVATE}, {second, WM_QUERYNEWPALETTE},
+        {first, WM_NCACTIVATE},  {first, WM_ACTIVATE},  {second, WM_QUERYNEWPALETTE},
         {second, WM_NCACTIVATE}, {second, WM_ACTIVATE}, {first, WM_KILLFOCUS},
         {second, WM_SETFOCUS}};
     EXPECT_EQ(order, want);
@@ -165,8 +172,8 @@ TEST_F(UserTest, ScrollWindowMovesPixelsAndInvalidatesTheUncoveredStrip) {
     DeleteObject(red);
     ReleaseDC(w, dc);
     ScrollWindow(w, 0, -20, nullptr, nullptr);
-    EXPECT_EQ(zivo::screen_pixel(10 + 5, 10 + 35), RGB(255, 0, 0));   // moved up by 20
-    EXPECT_EQ(zivo::screen_pixel(10 + 5, 10 + 55), RGB(255, 255, 255)); // old place: background
+    EXPECT_EQ(zivo::screen_pixel(10 + 5, 10 + 35), RGB(255, 0, 0));      // moved up by 20
+    EXPECT_EQ(zivo::screen_pixel(10 + 5, 10 + 55), RGB(255, 255, 255));  // old place: background
     RECT r;
     ASSERT_TRUE(GetUpdateRect(w, &r, FALSE));
     EXPECT_EQ(r.top, 80);

@@ -108,7 +108,8 @@ LRESULT list_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (strcmp(item, "alpha") != 0 && strcmp(item, "beta") != 0) return 0;
         SetWindowText(hwnd, item);
         WORD code = message == ZIVO_AM_SELECT ? 1 : 2;  // as LBN_SELCHANGE, LBN_DBLCLK
-        SendMessage(GetParent(hwnd), WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd), MAKELPARAM(hwnd, code));
+        SendMessage(GetParent(hwnd), WM_COMMAND, (WPARAM)GetDlgCtrlID(hwnd),
+                    MAKELPARAM(hwnd, code));
         return 1;
     }
     return DefWindowProc(hwnd, message, wparam, lparam);
@@ -136,7 +137,7 @@ void paint_main(HWND hwnd) {
              ps.rcPaint.bottom);
     int h = GetScrollPos(hwnd, SB_HORZ), v = GetScrollPos(hwnd, SB_VERT);
     SetWindowOrg(dc, h, v);
-    static const COLORREF colours[] = {RGB(255, 0, 0),   RGB(0, 160, 0),  RGB(0, 0, 255),
+    static const COLORREF colours[] = {RGB(255, 0, 0),   RGB(0, 160, 0),   RGB(0, 0, 255),
                                        RGB(255, 255, 0), RGB(0, 255, 255), RGB(128, 0, 128)};
     for (int i = 0; i < 6; ++i) {
         HBRUSH b = CreateSolidBrush(colours[i]);
@@ -165,15 +166,32 @@ void key_to_scroll(HWND hwnd, WPARAM key, bool up) {
     UINT message = 0;
     WPARAM code = 0;
     switch (key) {
-        case VK_UP: message = WM_VSCROLL, code = SB_LINEUP; break;
-        case VK_DOWN: message = WM_VSCROLL, code = SB_LINEDOWN; break;
-        case VK_PRIOR: message = WM_VSCROLL, code = SB_PAGEUP; break;
-        case VK_NEXT: message = WM_VSCROLL, code = SB_PAGEDOWN; break;
-        case VK_LEFT: message = WM_HSCROLL, code = SB_LINEUP; break;
-        case VK_RIGHT: message = WM_HSCROLL, code = SB_LINEDOWN; break;
-        case VK_HOME: message = WM_HSCROLL, code = SB_PAGEUP; break;
-        case VK_END: message = WM_HSCROLL, code = SB_PAGEDOWN; break;
-        default: return;
+        case VK_UP:
+            message = WM_VSCROLL, code = SB_LINEUP;
+            break;
+        case VK_DOWN:
+            message = WM_VSCROLL, code = SB_LINEDOWN;
+            break;
+        case VK_PRIOR:
+            message = WM_VSCROLL, code = SB_PAGEUP;
+            break;
+        case VK_NEXT:
+            message = WM_VSCROLL, code = SB_PAGEDOWN;
+            break;
+        case VK_LEFT:
+            message = WM_HSCROLL, code = SB_LINEUP;
+            break;
+        case VK_RIGHT:
+            message = WM_HSCROLL, code = SB_LINEDOWN;
+            break;
+        case VK_HOME:
+            message = WM_HSCROLL, code = SB_PAGEUP;
+            break;
+        case VK_END:
+            message = WM_HSCROLL, code = SB_PAGEDOWN;
+            break;
+        default:
+            return;
     }
     PostMessage(hwnd, message, up ? SB_ENDSCROLL : code, 0);
 }
@@ -183,13 +201,24 @@ void scroll(HWND hwnd, int bar, WPARAM code, LPARAM lparam) {
     GetScrollRange(hwnd, bar, &min, &max);
     int next = pos;
     switch (code) {
-        case SB_LINEUP: next = pos - 1; break;
-        case SB_LINEDOWN: next = pos + 1; break;
-        case SB_PAGEUP: next = pos - 10; break;
-        case SB_PAGEDOWN: next = pos + 10; break;
+        case SB_LINEUP:
+            next = pos - 1;
+            break;
+        case SB_LINEDOWN:
+            next = pos + 1;
+            break;
+        case SB_PAGEUP:
+            next = pos - 10;
+            break;
+        case SB_PAGEDOWN:
+            next = pos + 10;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: next = (short)LOWORD(lparam); break;
-        default: break;
+        case SB_THUMBPOSITION:
+            next = (short)LOWORD(lparam);
+            break;
+        default:
+            break;
     }
     if (next < min) next = min;
     if (next > max) next = max;
@@ -225,29 +254,34 @@ LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
     HMENU menu = GetMenu(hwnd);
     switch (id) {
         case 101: {
-            int answer = MessageBox(hwnd, "Save the changes?", "Zivo demo",
-                                    MB_YESNO | MB_ICONQUESTION);
+            int answer =
+                MessageBox(hwnd, "Save the changes?", "Zivo demo", MB_YESNO | MB_ICONQUESTION);
             log_line("answer %d", answer);
-            show_state_in_title(answer == IDYES ? "answer=yes" : answer == IDNO ? "answer=no"
-                                                                               : "answer=?");
+            show_state_in_title(answer == IDYES  ? "answer=yes"
+                                : answer == IDNO ? "answer=no"
+                                                 : "answer=?");
             return 1;
         }
         case 102: {
-            int answer = MessageBox(hwnd, "Line one\n\rLine two", "Zivo demo",
-                                    MB_OK | MB_ICONEXCLAMATION);
+            int answer =
+                MessageBox(hwnd, "Line one\n\rLine two", "Zivo demo", MB_OK | MB_ICONEXCLAMATION);
             log_line("answer %d", answer);
             return 1;
         }
-        case 199: DestroyWindow(hwnd); return 1;
+        case 199:
+            DestroyWindow(hwnd);
+            return 1;
         case 201:
             g.grid = !g.grid;
-            log_line("check 201 was %d", CheckMenuItem(menu, 201, g.grid ? MF_CHECKED : MF_UNCHECKED));
+            log_line("check 201 was %d",
+                     CheckMenuItem(menu, 201, g.grid ? MF_CHECKED : MF_UNCHECKED));
             InvalidateRect(hwnd, nullptr, TRUE);
             show_state_in_title(nullptr);
             return 1;
         case 202:
             g.marks = !g.marks;
-            log_line("check 202 was %d", CheckMenuItem(menu, 202, g.marks ? MF_CHECKED : MF_UNCHECKED));
+            log_line("check 202 was %d",
+                     CheckMenuItem(menu, 202, g.marks ? MF_CHECKED : MF_UNCHECKED));
             show_state_in_title(nullptr);
             return 1;
         case 203:
@@ -258,7 +292,9 @@ LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
             SetScrollRange(hwnd, SB_VERT, 0, 0, TRUE);
             SetScrollRange(hwnd, SB_HORZ, 0, 0, TRUE);
             return 1;
-        case 204: long_loop(hwnd); return 1;
+        case 204:
+            long_loop(hwnd);
+            return 1;
         case 205:
             if (!g.cover) {
                 POINT p{50, 50};
@@ -288,8 +324,11 @@ LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
             g.stop_loop = true;
             log_line("button %d", (int)HIWORD(lparam));
             return 1;
-        case 999: log_line("answer %d", MessageBox(hwnd, "Zivo USER demo", "About", MB_OK)); return 1;
-        default: return 0;
+        case 999:
+            log_line("answer %d", MessageBox(hwnd, "Zivo USER demo", "About", MB_OK));
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -301,12 +340,23 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_SIZE:
             log_line("size %d %d %d", (int)wparam, (int)LOWORD(lparam), (int)HIWORD(lparam));
             return 0;
-        case WM_PAINT: paint_main(hwnd); return 0;
-        case WM_COMMAND: return command(hwnd, wparam, lparam);
-        case WM_KEYDOWN: key_to_scroll(hwnd, wparam, false); return 0;
-        case WM_KEYUP: key_to_scroll(hwnd, wparam, true); return 0;
-        case WM_VSCROLL: scroll(hwnd, SB_VERT, wparam, lparam); return 0;
-        case WM_HSCROLL: scroll(hwnd, SB_HORZ, wparam, lparam); return 0;
+        case WM_PAINT:
+            paint_main(hwnd);
+            return 0;
+        case WM_COMMAND:
+            return command(hwnd, wparam, lparam);
+        case WM_KEYDOWN:
+            key_to_scroll(hwnd, wparam, false);
+            return 0;
+        case WM_KEYUP:
+            key_to_scroll(hwnd, wparam, true);
+            return 0;
+        case WM_VSCROLL:
+            scroll(hwnd, SB_VERT, wparam, lparam);
+            return 0;
+        case WM_HSCROLL:
+            scroll(hwnd, SB_HORZ, wparam, lparam);
+            return 0;
         case WM_PARENTNOTIFY:
             log_line("parentnotify %d", (int)wparam);
             return 0;
