@@ -51,18 +51,19 @@ int main() {
         }
     }
     BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), picture_w, picture_h, 1, 24, BI_RGB,
-                      static_cast<DWORD>(pixels.size()), 0, 0, 0, 0};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER),          picture_w, picture_h, 1, 24, BI_RGB,
+                      static_cast<DWORD>(pixels.size()), 0,         0,         0, 0};
     // The same picture as the viewer keeps it on palette screens: 8-bit indices into its own
     // palette, with an identity index table (DIB_PAL_COLORS).
     size_t stride8 = (static_cast<size_t>(picture_w) + 3) & ~size_t(3);
     std::vector<uint8_t> indices(stride8 * picture_h);
     for (int y = 0; y < picture_h; ++y)
-        for (int x = 0; x < picture_w; ++x) indices[stride8 * y + x] = static_cast<uint8_t>((x / 16 + y / 16) % 236);
+        for (int x = 0; x < picture_w; ++x)
+            indices[stride8 * y + x] = static_cast<uint8_t>((x / 16 + y / 16) % 236);
     std::vector<uint8_t> info8_block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(WORD));
     auto* info8 = reinterpret_cast<BITMAPINFO*>(info8_block.data());
-    info8->bmiHeader = {sizeof(BITMAPINFOHEADER), picture_w, picture_h, 1, 8, BI_RGB,
-                        static_cast<DWORD>(indices.size()), 0, 0, 256, 236};
+    info8->bmiHeader = {sizeof(BITMAPINFOHEADER),           picture_w, picture_h, 1,   8,  BI_RGB,
+                        static_cast<DWORD>(indices.size()), 0,         0,         256, 236};
     WORD* table = reinterpret_cast<WORD*>(info8_block.data() + sizeof(BITMAPINFOHEADER));
     for (int i = 0; i < 256; ++i) table[i] = static_cast<WORD>(i);
     std::vector<uint8_t> lp_block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));
@@ -70,7 +71,8 @@ int main() {
     lp->palVersion = 0x300;
     lp->palNumEntries = 236;
     for (int i = 0; i < 236; ++i)
-        lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+        lp->palPalEntry[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i),
+                              static_cast<BYTE>(i * 7), 0};
 
     std::printf("picture %d x %d (%.1f megapixels), screen %d x %d\n", picture_w, picture_h,
                 picture_w * picture_h / 1e6, screen_w, screen_h);
@@ -96,19 +98,21 @@ int main() {
         // Scrolled to the middle of the picture: the window shows 1024 x 768 of it.
         SetWindowOrg(dc, 1500, 1100);
         report(bits, "StretchBlt 100 % (visible part)", measure(50, [&] {
-                   StretchBlt(dc, 0, 0, picture_w, picture_h, mem, 0, 0, picture_w, picture_h, SRCCOPY);
+                   StretchBlt(dc, 0, 0, picture_w, picture_h, mem, 0, 0, picture_w, picture_h,
+                              SRCCOPY);
                }));
         report(bits, "StretchBlt 100 % mirrored both ways", measure(50, [&] {
-                   StretchBlt(dc, picture_w, picture_h, -picture_w, -picture_h, mem, 0, 0, picture_w,
-                              picture_h, SRCCOPY);
+                   StretchBlt(dc, picture_w, picture_h, -picture_w, -picture_h, mem, 0, 0,
+                              picture_w, picture_h, SRCCOPY);
                }));
         SetWindowOrg(dc, 0, 0);
         report(bits, "StretchBlt 25 % (1000 x 750)", measure(50, [&] {
-                   StretchBlt(dc, 0, 0, picture_w / 4, picture_h / 4, mem, 0, 0, picture_w, picture_h, SRCCOPY);
+                   StretchBlt(dc, 0, 0, picture_w / 4, picture_h / 4, mem, 0, 0, picture_w,
+                              picture_h, SRCCOPY);
                }));
         report(bits, "StretchBlt 25 % mirrored horizontally", measure(50, [&] {
-                   StretchBlt(dc, picture_w / 4, 0, -picture_w / 4, picture_h / 4, mem, 0, 0, picture_w,
-                              picture_h, SRCCOPY);
+                   StretchBlt(dc, picture_w / 4, 0, -picture_w / 4, picture_h / 4, mem, 0, 0,
+                              picture_w, picture_h, SRCCOPY);
                }));
         report(bits, "SetDIBitsToDevice 24-bit DIB (no BitBlt path)", measure(20, [&] {
                    SetDIBitsToDevice(dc, 0, 0, screen_w, screen_h, 1500, 1100, 0, picture_h,

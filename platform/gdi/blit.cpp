@@ -38,12 +38,14 @@ void fill_clipped(dc_record& dc, const RECT& rect, uint32_t pattern, uint8_t cod
                 if (code == 0xF0) {
                     std::fill(row + r.left, row + r.right, pattern);
                 } else {
-                    for (int x = r.left; x < r.right; ++x) row[x] = apply_rop(code, pattern, 0, row[x], mask);
+                    for (int x = r.left; x < r.right; ++x)
+                        row[x] = apply_rop(code, pattern, 0, row[x], mask);
                 }
             } else {
                 uint8_t* row = s->row8(y);
                 if (code == 0xF0) {
-                    std::memset(row + r.left, static_cast<int>(pattern), static_cast<size_t>(r.right - r.left));
+                    std::memset(row + r.left, static_cast<int>(pattern),
+                                static_cast<size_t>(r.right - r.left));
                 } else {
                     for (int x = r.left; x < r.right; ++x)
                         row[x] = static_cast<uint8_t>(apply_rop(code, pattern, 0, row[x], mask));
@@ -80,7 +82,8 @@ void pixel_converter::init(dc_record& dest, dc_record* source_dc, pixel_format f
     init_image_mapper(dest, to, &mapper);
     if (from != pixel_format::rgb32) {
         use_lut = true;
-        for (uint32_t i = 0; i < 256; ++i) lut[i] = mapper.map(pixel_rgb(from, i & format_mask(from)));
+        for (uint32_t i = 0; i < 256; ++i)
+            lut[i] = mapper.map(pixel_rgb(from, i & format_mask(from)));
     }
 }
 
@@ -145,7 +148,8 @@ void copy_row(T* out, const T* in, const int* rel, int n) {
 template <class T>
 void rop_row(T* out, const T* in, const int* rel, int n, uint8_t code, uint32_t pattern,
              uint32_t mask) {
-    for (int i = 0; i < n; ++i) out[i] = static_cast<T>(apply_rop(code, pattern, in[rel[i]], out[i], mask));
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<T>(apply_rop(code, pattern, in[rel[i]], out[i], mask));
 }
 
 }  // namespace

@@ -19,10 +19,14 @@ bool make_surface(surface* s, int width, int height, pixel_format format) {
 
 uint32_t format_mask(pixel_format format) {
     switch (format) {
-        case pixel_format::mono: return 1;
-        case pixel_format::index4: return 15;
-        case pixel_format::index8: return 255;
-        case pixel_format::rgb32: return 0xFFFFFF;
+        case pixel_format::mono:
+            return 1;
+        case pixel_format::index4:
+            return 15;
+        case pixel_format::index8:
+            return 255;
+        case pixel_format::rgb32:
+            return 0xFFFFFF;
     }
     return 0;
 }
@@ -72,7 +76,8 @@ void reset_system_palette() {
     int k = 10;
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
-            for (int b = 0; b < 6; ++b) s.colours[k++] = (r * 51u << 16) | (g * 51u << 8) | (b * 51u);
+            for (int b = 0; b < 6; ++b)
+                s.colours[k++] = (r * 51u << 16) | (g * 51u << 8) | (b * 51u);
     for (int i = 0; i < 20; ++i) {
         uint32_t v = static_cast<uint32_t>(12 + i * 12);
         s.colours[k++] = (v << 16) | (v << 8) | v;
@@ -84,10 +89,14 @@ void reset_system_palette() {
 
 uint32_t pixel_rgb(pixel_format format, uint32_t pixel) {
     switch (format) {
-        case pixel_format::mono: return pixel & 1 ? 0xFFFFFF : 0;
-        case pixel_format::index4: return standard_colours()[pixel & 15];
-        case pixel_format::index8: return system_palette().colours[pixel & 255];
-        case pixel_format::rgb32: return pixel & 0xFFFFFF;
+        case pixel_format::mono:
+            return pixel & 1 ? 0xFFFFFF : 0;
+        case pixel_format::index4:
+            return standard_colours()[pixel & 15];
+        case pixel_format::index8:
+            return system_palette().colours[pixel & 255];
+        case pixel_format::rgb32:
+            return pixel & 0xFFFFFF;
     }
     return 0;
 }
@@ -105,8 +114,8 @@ void ensure_mapped(palette_record& palette) {
         uint32_t rgb = rgb_of(palette.entries[i]);
         // A static colour is found where a realisation would put it.
         int s = nearest_of(static_colours().data(), 20, rgb);
-        palette.xlat[i] = static_cast<uint8_t>(static_colours()[s] == rgb ? static_index(s)
-                                                                          : nearest_of(sys.data(), 256, rgb));
+        palette.xlat[i] = static_cast<uint8_t>(
+            static_colours()[s] == rgb ? static_index(s) : nearest_of(sys.data(), 256, rgb));
     }
     palette.mapped = true;
 }
@@ -130,11 +139,16 @@ uint32_t palette_index_pixel(dc_record& dc, pixel_format target, unsigned index)
     palette_record& p = *dc_palette(dc);
     if (index >= p.entries.size()) index = 0;
     switch (target) {
-        case pixel_format::index8: ensure_mapped(p); return p.xlat[index];
-        case pixel_format::rgb32: return palette_entry_rgb(p, index);
+        case pixel_format::index8:
+            ensure_mapped(p);
+            return p.xlat[index];
+        case pixel_format::rgb32:
+            return palette_entry_rgb(p, index);
         case pixel_format::index4:
-            return static_cast<uint32_t>(nearest_of(standard_colours().data(), 16, palette_entry_rgb(p, index)));
-        case pixel_format::mono: return mono_of(palette_entry_rgb(p, index));
+            return static_cast<uint32_t>(
+                nearest_of(standard_colours().data(), 16, palette_entry_rgb(p, index)));
+        case pixel_format::mono:
+            return mono_of(palette_entry_rgb(p, index));
     }
     return 0;
 }
@@ -149,15 +163,19 @@ uint32_t device_colour(dc_record& dc, COLORREF colour) {
         std::vector<uint32_t> c;
         for (auto& e : p.entries) c.push_back(rgb_of(e));
         if (!c.empty())
-            return palette_index_pixel(dc, target, static_cast<unsigned>(nearest_of(c.data(), int(c.size()), rgb)));
+            return palette_index_pixel(
+                dc, target, static_cast<unsigned>(nearest_of(c.data(), int(c.size()), rgb)));
     }
     switch (target) {
-        case pixel_format::rgb32: return rgb;
+        case pixel_format::rgb32:
+            return rgb;
         case pixel_format::index8:
-            return static_cast<uint32_t>(static_index(nearest_of(static_colours().data(), 20, rgb)));
+            return static_cast<uint32_t>(
+                static_index(nearest_of(static_colours().data(), 20, rgb)));
         case pixel_format::index4:
             return static_cast<uint32_t>(nearest_of(standard_colours().data(), 16, rgb));
-        case pixel_format::mono: return mono_of(rgb);
+        case pixel_format::mono:
+            return mono_of(rgb);
     }
     return 0;
 }
@@ -173,7 +191,8 @@ void image_colour_mapper::prepare() {
 uint8_t image_colour_mapper::slow(uint32_t rgb, uint32_t key) {
     int n = static_cast<int>(candidates.size());
     if (!(cell_state[key] & 1)) {
-        uint32_t centre = ((key & 0x7C00) << 9) | ((key & 0x3E0) << 6) | ((key & 0x1F) << 3) | 0x040404;
+        uint32_t centre =
+            ((key & 0x7C00) << 9) | ((key & 0x3E0) << 6) | ((key & 0x1F) << 3) | 0x040404;
         cell[key] = candidate_pixels[nearest_of(candidates.data(), n, centre)];
         cell_state[key] |= 1;
     }
@@ -190,7 +209,8 @@ void init_image_mapper(dc_record& dc, pixel_format target, image_colour_mapper* 
     m->candidates.clear();
     m->candidate_pixels.clear();
     switch (target) {
-        case pixel_format::rgb32: break;
+        case pixel_format::rgb32:
+            break;
         case pixel_format::index8: {
             palette_record* p = lookup<palette_record>(dc.palette);
             if (!p || is_stock(dc.palette)) {

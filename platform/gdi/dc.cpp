@@ -24,7 +24,9 @@ surface* dc_surface(dc_record& dc) {
     return &b->surf;
 }
 
-bool dc_is_screen(const dc_record& dc) { return !dc.memory; }
+bool dc_is_screen(const dc_record& dc) {
+    return !dc.memory;
+}
 
 void surface_touched(const surface* s, const RECT& r) {
     if (s == &screen_surface()) screen_touch(r);
@@ -88,7 +90,9 @@ int region_kind(const dc_record& d) {
     return d.clip.empty() ? NULLREGION : d.clip.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
-DWORD pack(POINT p) { return static_cast<DWORD>(MAKELONG(p.x, p.y)); }
+DWORD pack(POINT p) {
+    return static_cast<DWORD>(MAKELONG(p.x, p.y));
+}
 
 int add_clip_op(HDC dc, bool intersect, int left, int top, int right, int bottom) {
     dc_record* d = get_dc(dc);
@@ -300,25 +304,44 @@ int GetDeviceCaps(HDC dc, int index) {
     const screen_config& c = screen_get_config();
     bool palette = c.bits == 8;
     switch (index) {
-        case DRIVERVERSION: return 0x300;
-        case TECHNOLOGY: return DT_RASDISPLAY;
-        case HORZSIZE: return c.width * 254 / 960;
-        case VERTSIZE: return c.height * 254 / 960;
-        case HORZRES: return c.width;
-        case VERTRES: return c.height;
-        case BITSPIXEL: return c.bits;
-        case PLANES: return 1;
-        case NUMBRUSHES: return c.bits == 24 ? -1 : c.bits == 8 ? 20 : 16;
-        case NUMPENS: return c.bits == 24 ? -1 : c.bits == 8 ? 20 : 16;
-        case NUMMARKERS: return 0;
-        case NUMFONTS: return 3;
-        case NUMCOLORS: return c.bits == 24 ? -1 : c.bits == 8 ? 20 : 16;
-        case PDEVICESIZE: return 0;
-        case CURVECAPS: return 0;
-        case LINECAPS: return 0;
-        case POLYGONALCAPS: return 0;
-        case TEXTCAPS: return 0;
-        case CLIPCAPS: return 1;  // CP_RECTANGLE
+        case DRIVERVERSION:
+            return 0x300;
+        case TECHNOLOGY:
+            return DT_RASDISPLAY;
+        case HORZSIZE:
+            return c.width * 254 / 960;
+        case VERTSIZE:
+            return c.height * 254 / 960;
+        case HORZRES:
+            return c.width;
+        case VERTRES:
+            return c.height;
+        case BITSPIXEL:
+            return c.bits;
+        case PLANES:
+            return 1;
+        case NUMBRUSHES:
+            return c.bits == 24 ? -1 : c.bits == 8 ? 20 : 16;
+        case NUMPENS:
+            return c.bits == 24 ? -1 : c.bits == 8 ? 20 : 16;
+        case NUMMARKERS:
+            return 0;
+        case NUMFONTS:
+            return 3;
+        case NUMCOLORS:
+            return c.bits == 24 ? -1 : c.bits == 8 ? 20 : 16;
+        case PDEVICESIZE:
+            return 0;
+        case CURVECAPS:
+            return 0;
+        case LINECAPS:
+            return 0;
+        case POLYGONALCAPS:
+            return 0;
+        case TEXTCAPS:
+            return 0;
+        case CLIPCAPS:
+            return 1;  // CP_RECTANGLE
         case RASTERCAPS: {
             int caps = RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
                        RC_STRETCHDIB;
@@ -326,15 +349,24 @@ int GetDeviceCaps(HDC dc, int index) {
             if (palette) caps |= RC_PALETTE;
             return caps;
         }
-        case ASPECTX: return 36;
-        case ASPECTY: return 36;
-        case ASPECTXY: return 51;
-        case LOGPIXELSX: return 96;
-        case LOGPIXELSY: return 96;
-        case SIZEPALETTE: return palette ? 256 : 0;
-        case NUMRESERVED: return palette ? 20 : 0;
-        case COLORRES: return palette ? 24 : 0;
-        default: return 0;
+        case ASPECTX:
+            return 36;
+        case ASPECTY:
+            return 36;
+        case ASPECTXY:
+            return 51;
+        case LOGPIXELSX:
+            return 96;
+        case LOGPIXELSY:
+            return 96;
+        case SIZEPALETTE:
+            return palette ? 256 : 0;
+        case NUMRESERVED:
+            return palette ? 20 : 0;
+        case COLORRES:
+            return palette ? 24 : 0;
+        default:
+            return 0;
     }
 }
 

@@ -33,7 +33,9 @@ bool read_dib(const BITMAPINFO* info, dib_view* v) {
     v->colours = reinterpret_cast<const uint8_t*>(info) + h.biSize;
     if (h.biBitCount <= 8) {
         int full = 1 << h.biBitCount;
-        v->colour_count = h.biClrUsed && h.biClrUsed < static_cast<DWORD>(full) ? static_cast<int>(h.biClrUsed) : full;
+        v->colour_count = h.biClrUsed && h.biClrUsed < static_cast<DWORD>(full)
+                              ? static_cast<int>(h.biClrUsed)
+                              : full;
     }
     return true;
 }
@@ -49,8 +51,8 @@ struct dib_rows : row_source {
     image_colour_mapper mapper;
     std::vector<uint8_t> temp;
 
-    bool init(dc_record& dc, const BITMAPINFO* info, UINT use, const void* data, unsigned first_line,
-              unsigned lines, pixel_format target) {
+    bool init(dc_record& dc, const BITMAPINFO* info, UINT use, const void* data,
+              unsigned first_line, unsigned lines, pixel_format target) {
         if (!read_dib(info, &v) || !data || (use != DIB_RGB_COLORS && use != DIB_PAL_COLORS))
             return false;
         bits = static_cast<const uint8_t*>(data);
@@ -68,10 +70,12 @@ struct dib_rows : row_source {
             for (int i = 0; i < 256; ++i) {
                 int k = i < v.colour_count ? i : 0;
                 if (use == DIB_PAL_COLORS) {
-                    lut[i] = palette_index_pixel(dc, target, static_cast<const WORD*>(v.colours)[k]);
+                    lut[i] =
+                        palette_index_pixel(dc, target, static_cast<const WORD*>(v.colours)[k]);
                 } else {
                     const RGBQUAD& q = static_cast<const RGBQUAD*>(v.colours)[k];
-                    lut[i] = mapper.map((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
+                    lut[i] = mapper.map((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) |
+                                        q.rgbBlue);
                 }
             }
         }
@@ -86,7 +90,8 @@ struct dib_rows : row_source {
 
     // Converts pixels x0..x1-1 of row y into out (the destination's pixel format).
     void convert(int y, int x0, int x1, uint8_t* out) {
-        const uint8_t* in = bits + static_cast<size_t>(v.height - 1 - y - static_cast<int>(first)) * v.stride;
+        const uint8_t* in =
+            bits + static_cast<size_t>(v.height - 1 - y - static_cast<int>(first)) * v.stride;
         int n = x1 - x0;
         int bpp = to == pixel_format::rgb32 ? 4 : 1;
         uint32_t* out32 = reinterpret_cast<uint32_t*>(out);
@@ -114,21 +119,29 @@ struct dib_rows : row_source {
                 for (int i = 0; i < n; ++i) {
                     int x = x0 + i;
                     uint32_t p = lut[(in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15];
-                    if (bpp == 4) out32[i] = p; else out8[i] = static_cast<uint8_t>(p);
+                    if (bpp == 4)
+                        out32[i] = p;
+                    else
+                        out8[i] = static_cast<uint8_t>(p);
                 }
                 break;
             case 1:
                 for (int i = 0; i < n; ++i) {
                     int x = x0 + i;
                     uint32_t p = lut[(in[x >> 3] >> (7 - (x & 7))) & 1];
-                    if (bpp == 4) out32[i] = p; else out8[i] = static_cast<uint8_t>(p);
+                    if (bpp == 4)
+                        out32[i] = p;
+                    else
+                        out8[i] = static_cast<uint8_t>(p);
                 }
                 break;
         }
     }
 };
 
-pixel_format screen_format() { return screen_surface().format; }
+pixel_format screen_format() {
+    return screen_surface().format;
+}
 
 HBITMAP new_bitmap(int width, int height, pixel_format format) {
     bitmap_record b;
@@ -189,11 +202,18 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, co
         for (int y = 0; y < height; ++y, in += stride) {
             for (int x = 0; x < width; ++x) {
                 uint32_t v;
-                if (depth == 1) v = (in[x >> 3] >> (7 - (x & 7))) & 1;
-                else if (depth == 4) v = (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-                else if (depth == 8) v = in[x];
-                else if (depth == 24) v = (uint32_t(in[3 * x + 2]) << 16) | (uint32_t(in[3 * x + 1]) << 8) | in[3 * x];
-                else v = (uint32_t(in[4 * x + 2]) << 16) | (uint32_t(in[4 * x + 1]) << 8) | in[4 * x];
+                if (depth == 1)
+                    v = (in[x >> 3] >> (7 - (x & 7))) & 1;
+                else if (depth == 4)
+                    v = (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+                else if (depth == 8)
+                    v = in[x];
+                else if (depth == 24)
+                    v = (uint32_t(in[3 * x + 2]) << 16) | (uint32_t(in[3 * x + 1]) << 8) |
+                        in[3 * x];
+                else
+                    v = (uint32_t(in[4 * x + 2]) << 16) | (uint32_t(in[4 * x + 1]) << 8) |
+                        in[4 * x];
                 b->surf.put(x, y, v);
             }
         }
@@ -291,7 +311,8 @@ int SetDIBitsToDevice(HDC dc, int x, int y, int width, int height, int src_x, in
     dib_rows rows;
     if (!rows.init(*d, info, colour_use, bits, first_line, lines, dc_surface(*d)->format)) return 0;
     // Scan lines given beyond the DIB's height are not read.
-    int held = static_cast<int>(std::max<int64_t>(0, std::min<int64_t>(int64_t(first_line) + lines, rows.height) - first_line));
+    int held = static_cast<int>(std::max<int64_t>(
+        0, std::min<int64_t>(int64_t(first_line) + lines, rows.height) - first_line));
     if (width == 0 || height == 0 || held == 0) return held;
     // The source rectangle's origin is its lower-left corner in the DIB.
     RECT source{src_x, rows.height - src_y - height, src_x + width, rows.height - src_y};
@@ -300,14 +321,14 @@ int SetDIBitsToDevice(HDC dc, int x, int y, int width, int height, int src_x, in
     return held;
 }
 
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y,
-                  int src_width, int src_height, const void* bits, const BITMAPINFO* info,
-                  UINT colour_use, DWORD rop_code) {
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y, int src_width,
+                  int src_height, const void* bits, const BITMAPINFO* info, UINT colour_use,
+                  DWORD rop_code) {
     dc_record* d = get_dc(dc);
     if (!d) return 0;
     dib_rows rows;
-    if (!rows.init(*d, info, colour_use, bits, 0, info ? static_cast<UINT>(info->bmiHeader.biHeight) : 0,
-                   dc_surface(*d)->format))
+    if (!rows.init(*d, info, colour_use, bits, 0,
+                   info ? static_cast<UINT>(info->bmiHeader.biHeight) : 0, dc_surface(*d)->format))
         return 0;
     rop_info rop = decode_rop(rop_code);
     bool hollow = false;

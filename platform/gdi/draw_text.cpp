@@ -147,8 +147,8 @@ extern "C" int DrawText(HDC dc, LPCSTR text, int count, RECT* rect, UINT format)
     std::vector<clip_op> saved_ops = d->ops;
     std::vector<RECT> saved_clip = d->clip;
     if (!(format & DT_NOCLIP)) {
-        d->ops.push_back({true, RECT{dc_x(*d, rect->left), dc_y(*d, rect->top), dc_x(*d, rect->right),
-                                     dc_y(*d, rect->bottom)}});
+        d->ops.push_back({true, RECT{dc_x(*d, rect->left), dc_y(*d, rect->top),
+                                     dc_x(*d, rect->right), dc_y(*d, rect->bottom)}});
         rebuild_clip(*d);
     }
     int y = top;

@@ -59,15 +59,17 @@ inline uint32_t rgb_of(const PALETTEENTRY& e) {
 }
 
 const std::array<uint32_t, 16>& standard_colours();  // the 16 colours of the 4-bit screen
-const std::array<uint32_t, 20>& static_colours();     // system palette 0..9 and 246..255
-inline int static_index(int i) { return i < 10 ? i : 236 + i; }
+const std::array<uint32_t, 20>& static_colours();    // system palette 0..9 and 246..255
+inline int static_index(int i) {
+    return i < 10 ? i : 236 + i;
+}
 // Index of the colour nearest to rgb (squared distance, lowest index on ties).
 int nearest_of(const uint32_t* colours, int count, uint32_t rgb);
 
 // The system palette of the 8-bit screen (0x00RRGGBB entries).
 struct system_palette_state {
     std::array<uint32_t, 256> colours{};
-    std::array<bool, 256> claimed{};   // taken by a realisation since the last foreground one
+    std::array<bool, 256> claimed{};     // taken by a realisation since the last foreground one
     std::array<uint32_t, 256> before{};  // the palette before its last change
 };
 system_palette_state& system_palette();
@@ -138,10 +140,10 @@ struct clip_op {
 struct dc_record {
     bool memory = false;
     HWND owner = 0;
-    POINT origin{0, 0};         // surface position of device (0, 0)
-    std::vector<RECT> base;     // drawable area in surface coordinates before clip_ops
+    POINT origin{0, 0};      // surface position of device (0, 0)
+    std::vector<RECT> base;  // drawable area in surface coordinates before clip_ops
     std::vector<clip_op> ops;
-    std::vector<RECT> clip;     // effective drawable area, surface coordinates
+    std::vector<RECT> clip;  // effective drawable area, surface coordinates
     HBITMAP bitmap = 0;
     HPEN pen = 0;
     HBRUSH brush = 0;
@@ -178,7 +180,9 @@ T* lookup(HANDLE handle) {
 }
 // Every handle of a kind in the table (a copy: the caller may free objects while walking it).
 std::vector<HANDLE> all_of(obj_kind kind);
-inline std::vector<HANDLE> all_dcs() { return all_of(obj_kind::dc); }
+inline std::vector<HANDLE> all_dcs() {
+    return all_of(obj_kind::dc);
+}
 void forget_palette_mappings();  // the system palette was replaced
 const gdi_hooks& current_hooks();
 void init_stock_objects();  // once, from gdi_init()
@@ -202,7 +206,9 @@ inline int dc_y(const dc_record& dc, int y) {
 }
 
 // ---- Rectangles -------------------------------------------------------------------------------
-inline bool rect_empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+inline bool rect_empty(const RECT& r) {
+    return r.left >= r.right || r.top >= r.bottom;
+}
 inline RECT rect_and(const RECT& a, const RECT& b) {
     RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};

@@ -35,7 +35,8 @@ LOGFONT make_logfont(int height, int weight, BYTE pitch, const char* face) {
 }
 
 HANDLE stock_font(int height, int weight, BYTE pitch, const char* face) {
-    return add_stock({obj_kind::font, true, font_record{make_logfont(height, weight, pitch, face), {}}});
+    return add_stock(
+        {obj_kind::font, true, font_record{make_logfont(height, weight, pitch, face), {}}});
 }
 
 }  // namespace
@@ -135,18 +136,26 @@ using namespace zivo;
 
 extern "C" {
 
-HGDIOBJ GetStockObject(int object) { return stock_object(object); }
+HGDIOBJ GetStockObject(int object) {
+    return stock_object(object);
+}
 
 DWORD zivo_object_type(HGDIOBJ object) {
     gdi_slot* s = find_slot(object);
     if (!s) return 0;
     switch (s->kind) {
-        case obj_kind::dc: return std::get<dc_record>(s->object).memory ? OBJ_MEMDC : OBJ_DC;
-        case obj_kind::pen: return OBJ_PEN;
-        case obj_kind::brush: return OBJ_BRUSH;
-        case obj_kind::font: return OBJ_FONT;
-        case obj_kind::palette: return OBJ_PAL;
-        case obj_kind::bitmap: return OBJ_BITMAP;
+        case obj_kind::dc:
+            return std::get<dc_record>(s->object).memory ? OBJ_MEMDC : OBJ_DC;
+        case obj_kind::pen:
+            return OBJ_PEN;
+        case obj_kind::brush:
+            return OBJ_BRUSH;
+        case obj_kind::font:
+            return OBJ_FONT;
+        case obj_kind::palette:
+            return OBJ_PAL;
+        case obj_kind::bitmap:
+            return OBJ_BITMAP;
     }
     return 0;
 }
@@ -157,9 +166,18 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     if (!d || !s) return 0;
     HGDIOBJ previous = 0;
     switch (s->kind) {
-        case obj_kind::pen: previous = d->pen; d->pen = object; break;
-        case obj_kind::brush: previous = d->brush; d->brush = object; break;
-        case obj_kind::font: previous = d->font; d->font = object; break;
+        case obj_kind::pen:
+            previous = d->pen;
+            d->pen = object;
+            break;
+        case obj_kind::brush:
+            previous = d->brush;
+            d->brush = object;
+            break;
+        case obj_kind::font:
+            previous = d->font;
+            d->font = object;
+            break;
         case obj_kind::bitmap: {
             // Only memory DCs hold bitmaps, and a bitmap lives in one DC at a time.
             if (!d->memory) return 0;
@@ -174,7 +192,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
             rebuild_clip(*d);
             break;
         }
-        default: return 0;  // palettes go through SelectPalette; DCs are not selectable
+        default:
+            return 0;  // palettes go through SelectPalette; DCs are not selectable
     }
     return previous;
 }
@@ -241,8 +260,10 @@ int GetObject(HGDIOBJ object, int size, void* buffer) {
             LOGBRUSH l{static_cast<UINT>(b.style), b.colour, 0};
             return give(&l, sizeof l);
         }
-        case obj_kind::font: return give(&std::get<font_record>(s->object).log, sizeof(LOGFONT));
-        default: return 0;
+        case obj_kind::font:
+            return give(&std::get<font_record>(s->object).log, sizeof(LOGFONT));
+        default:
+            return 0;
     }
 }
 

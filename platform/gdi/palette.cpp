@@ -9,9 +9,13 @@ namespace {
 
 gdi_hooks hooks;
 
-bool palette_screen() { return screen_surface().format == pixel_format::index8; }
+bool palette_screen() {
+    return screen_surface().format == pixel_format::index8;
+}
 
-bool is_static(int i) { return i < 10 || i > 245; }
+bool is_static(int i) {
+    return i < 10 || i > 245;
+}
 
 int exact_in(const std::array<uint32_t, 256>& colours, uint32_t rgb, int from, int to) {
     for (int i = from; i <= to; ++i)
@@ -78,8 +82,8 @@ void place(const std::vector<PALETTEENTRY>& entries, bool foreground,
 }
 
 // Commits a new system palette; calls the hooks around it when any colour changes.
-int commit(HWND changer, const std::array<uint32_t, 256>& colours, const std::array<bool, 256>& claimed,
-           bool* changed_any) {
+int commit(HWND changer, const std::array<uint32_t, 256>& colours,
+           const std::array<bool, 256>& claimed, bool* changed_any) {
     system_palette_state& sys = system_palette();
     int changed = 0;
     for (int i = 0; i < 256; ++i)
@@ -102,9 +106,13 @@ int commit(HWND changer, const std::array<uint32_t, 256>& colours, const std::ar
 
 }  // namespace
 
-void set_gdi_hooks(const gdi_hooks& h) { hooks = h; }
+void set_gdi_hooks(const gdi_hooks& h) {
+    hooks = h;
+}
 
-const gdi_hooks& current_hooks() { return hooks; }
+const gdi_hooks& current_hooks() {
+    return hooks;
+}
 
 void forget_palette_mappings() {
     for (HANDLE h : all_of(obj_kind::palette)) {
@@ -219,8 +227,8 @@ int UpdateColors(HDC dc) {
     // showed before; an entry whose colour stayed keeps its index.
     std::array<uint8_t, 256> lut;
     for (int i = 0; i < 256; ++i)
-        lut[i] = static_cast<uint8_t>(sys.colours[i] == old[i] ? i
-                                                              : nearest_of(sys.colours.data(), 256, old[i]));
+        lut[i] = static_cast<uint8_t>(
+            sys.colours[i] == old[i] ? i : nearest_of(sys.colours.data(), 256, old[i]));
     surface& s = screen_surface();
     for (const RECT& r : d->clip) {
         for (int y = r.top; y < r.bottom; ++y) {

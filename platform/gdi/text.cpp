@@ -54,7 +54,8 @@ FT_Face open_face(const std::string& path) {
     auto it = faces.find(path);
     if (it != faces.end()) return it->second;
     FT_Face face = nullptr;
-    if (!library() || FT_New_Face(library(), path.c_str(), 0, &face) != 0 || !FT_IS_SCALABLE(face)) {
+    if (!library() || FT_New_Face(library(), path.c_str(), 0, &face) != 0 ||
+        !FT_IS_SCALABLE(face)) {
         if (face) FT_Done_Face(face);
         face = nullptr;
     }
@@ -82,7 +83,8 @@ FT_Face choose_face(const LOGFONT& log, bool* embolden, bool* fixed) {
                 return f;
             }
             static bool warned = false;
-            if (!warned) std::fprintf(stderr, "zivo: cannot use ZIVO_FONT=%s; using DejaVu Sans\n", own);
+            if (!warned)
+                std::fprintf(stderr, "zivo: cannot use ZIVO_FONT=%s; using DejaVu Sans\n", own);
             warned = true;
         }
     }
@@ -100,9 +102,9 @@ FT_Face choose_face(const LOGFONT& log, bool* embolden, bool* fixed) {
 
 unsigned unicode_of(unsigned char c) {
     static const unsigned short high[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-        0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     if (c >= 0x80 && c < 0xA0) return high[c - 0x80] ? high[c - 0x80] : '?';
     return c;
 }
@@ -133,8 +135,9 @@ const glyph_image& glyph_of(font_instance* f, unsigned char c, bool mono) {
         for (int y = 0; y < g.rows; ++y) {
             const uint8_t* row = b.buffer + static_cast<ptrdiff_t>(y) * b.pitch;
             for (int x = 0; x < g.width; ++x) {
-                uint8_t v = b.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
-                                                                : row[x];
+                uint8_t v = b.pixel_mode == FT_PIXEL_MODE_MONO
+                                ? ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255
+                                : row[x];
                 g.coverage[static_cast<size_t>(y) * g.width + x] = v;
             }
         }
@@ -170,7 +173,8 @@ std::shared_ptr<font_instance> make_instance(const LOGFONT& log) {
     f->m.internal_leading = std::max(0, f->m.height - static_cast<int>(std::lround(ppem)));
     f->m.external_leading = 0;
     int max_width = 0;
-    for (int c = 32; c < 256; ++c) max_width = std::max(max_width, char_width(f.get(), static_cast<unsigned char>(c)));
+    for (int c = 32; c < 256; ++c)
+        max_width = std::max(max_width, char_width(f.get(), static_cast<unsigned char>(c)));
     f->m.max_width = max_width;
     const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     f->m.average_width = (run_width(f.get(), letters, 52) / 26 + 1) / 2;
@@ -225,12 +229,15 @@ font_instance* dc_font(dc_record& dc) {
     return f->instance.get();
 }
 
-const font_metrics& metrics_of(font_instance* font) { return font->m; }
+const font_metrics& metrics_of(font_instance* font) {
+    return font->m;
+}
 
 int char_width(font_instance* f, unsigned char c) {
     if (f->has_advance[c]) return f->advance[c];
     int w = 0;
-    if (load(f, c, FT_LOAD_TARGET_LIGHT)) w = static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
+    if (load(f, c, FT_LOAD_TARGET_LIGHT))
+        w = static_cast<int>((f->face->glyph->advance.x + 32) >> 6);
     f->advance[c] = w;
     f->has_advance[c] = true;
     return w;
@@ -247,7 +254,8 @@ void draw_run(dc_record& dc, font_instance* f, int x, int y, const char* text, i
     surface* s = dc_surface(dc);
     int width = run_width(f, text, count);
     if (dc.bk_mode == OPAQUE)
-        fill_clipped(dc, RECT{x, y, x + width, y + f->m.height}, device_colour(dc, dc.bk_colour), 0xF0);
+        fill_clipped(dc, RECT{x, y, x + width, y + f->m.height}, device_colour(dc, dc.bk_colour),
+                     0xF0);
     uint32_t pixel = device_colour(dc, dc.text_colour);
     bool smooth = s->format == pixel_format::rgb32;
     int baseline = y + f->m.ascent;
@@ -257,9 +265,11 @@ void draw_run(dc_record& dc, font_instance* f, int x, int y, const char* text, i
     for (int i = 0; i < count; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         const glyph_image& g = glyph_of(f, c, !smooth);
-        if (!g.coverage.empty()) draw_glyph(dc, s, g, pen + g.left, baseline - g.top, pixel, smooth);
+        if (!g.coverage.empty())
+            draw_glyph(dc, s, g, pen + g.left, baseline - g.top, pixel, smooth);
         int w = char_width(f, c);
-        if (i == underline_at) fill_clipped(dc, RECT{pen, under_y, pen + w, under_y + thick}, pixel, 0xF0);
+        if (i == underline_at)
+            fill_clipped(dc, RECT{pen, under_y, pen + w, under_y + thick}, pixel, 0xF0);
         pen += w;
     }
     if (f->underline) fill_clipped(dc, RECT{x, under_y, x + width, under_y + thick}, pixel, 0xF0);
@@ -272,7 +282,8 @@ void draw_run(dc_record& dc, font_instance* f, int x, int y, const char* text, i
 HFONT font_for_points(const char* face, int points, int weight) {
     gdi_init();
     static std::map<std::string, HFONT> made;
-    std::string key = std::string(face ? face : "") + "/" + std::to_string(points) + "/" + std::to_string(weight);
+    std::string key =
+        std::string(face ? face : "") + "/" + std::to_string(points) + "/" + std::to_string(weight);
     auto it = made.find(key);
     if (it != made.end() && lookup<font_record>(it->second)) return it->second;
     LOGFONT log{};
@@ -294,7 +305,9 @@ void dialog_base_units(HFONT font, int* x, int* y) {
     if (y) *y = f->instance->m.height;
 }
 
-HFONT system_font() { return stock_object(SYSTEM_FONT); }
+HFONT system_font() {
+    return stock_object(SYSTEM_FONT);
+}
 
 }  // namespace zivo
 
@@ -314,9 +327,9 @@ HFONT CreateFontIndirect(const LOGFONT* font) {
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                  BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision,
                  BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCSTR face) {
-    LOGFONT f{height,    width,        escapement,     orientation,    weight,
-              italic,    underline,    strike_out,     charset,        out_precision,
-              clip_precision, quality, pitch_and_family, {}};
+    LOGFONT f{height,         width,     escapement,       orientation, weight,
+              italic,         underline, strike_out,       charset,     out_precision,
+              clip_precision, quality,   pitch_and_family, {}};
     if (face) std::strncpy(f.lfFaceName, face, LF_FACESIZE - 1);
     return CreateFontIndirect(&f);
 }
@@ -342,7 +355,8 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* tm) {
     tm->tmDefaultChar = '?';
     tm->tmBreakChar = ' ';
     // Bit 0 set means variable pitch; 4 marks a TrueType font.
-    tm->tmPitchAndFamily = static_cast<BYTE>(f->fixed ? (0x04 | FF_MODERN) : (0x01 | 0x04 | FF_SWISS));
+    tm->tmPitchAndFamily =
+        static_cast<BYTE>(f->fixed ? (0x04 | FF_MODERN) : (0x01 | 0x04 | FF_SWISS));
     tm->tmCharSet = ANSI_CHARSET;
     tm->tmDigitizedAspectX = 96;
     tm->tmDigitizedAspectY = 96;

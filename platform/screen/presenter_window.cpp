@@ -36,33 +36,64 @@ unsigned virtual_key(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 0x61 + (k - SDLK_KP_1);
     switch (k) {
-        case SDLK_KP_0: return 0x60;
-        case SDLK_BACKSPACE: return 0x08;
-        case SDLK_TAB: return 0x09;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-        case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-        case SDLK_LALT: case SDLK_RALT: return 0x12;
-        case SDLK_PAUSE: return 0x13;
-        case SDLK_CAPSLOCK: return 0x14;
-        case SDLK_ESCAPE: return 0x1B;
-        case SDLK_SPACE: return 0x20;
-        case SDLK_PAGEUP: return 0x21;
-        case SDLK_PAGEDOWN: return 0x22;
-        case SDLK_END: return 0x23;
-        case SDLK_HOME: return 0x24;
-        case SDLK_LEFT: return 0x25;
-        case SDLK_UP: return 0x26;
-        case SDLK_RIGHT: return 0x27;
-        case SDLK_DOWN: return 0x28;
-        case SDLK_INSERT: return 0x2D;
-        case SDLK_DELETE: return 0x2E;
-        case SDLK_KP_MULTIPLY: return 0x6A;
-        case SDLK_KP_PLUS: return 0x6B;
-        case SDLK_KP_MINUS: return 0x6D;
-        case SDLK_KP_PERIOD: return 0x6E;
-        case SDLK_KP_DIVIDE: return 0x6F;
-        default: return 0;
+        case SDLK_KP_0:
+            return 0x60;
+        case SDLK_BACKSPACE:
+            return 0x08;
+        case SDLK_TAB:
+            return 0x09;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return 0x0D;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT:
+            return 0x10;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL:
+            return 0x11;
+        case SDLK_LALT:
+        case SDLK_RALT:
+            return 0x12;
+        case SDLK_PAUSE:
+            return 0x13;
+        case SDLK_CAPSLOCK:
+            return 0x14;
+        case SDLK_ESCAPE:
+            return 0x1B;
+        case SDLK_SPACE:
+            return 0x20;
+        case SDLK_PAGEUP:
+            return 0x21;
+        case SDLK_PAGEDOWN:
+            return 0x22;
+        case SDLK_END:
+            return 0x23;
+        case SDLK_HOME:
+            return 0x24;
+        case SDLK_LEFT:
+            return 0x25;
+        case SDLK_UP:
+            return 0x26;
+        case SDLK_RIGHT:
+            return 0x27;
+        case SDLK_DOWN:
+            return 0x28;
+        case SDLK_INSERT:
+            return 0x2D;
+        case SDLK_DELETE:
+            return 0x2E;
+        case SDLK_KP_MULTIPLY:
+            return 0x6A;
+        case SDLK_KP_PLUS:
+            return 0x6B;
+        case SDLK_KP_MINUS:
+            return 0x6D;
+        case SDLK_KP_PERIOD:
+            return 0x6E;
+        case SDLK_KP_DIVIDE:
+            return 0x6F;
+        default:
+            return 0;
     }
 }
 
@@ -70,17 +101,22 @@ unsigned virtual_key(SDL_Keycode k) {
 // translation makes for Backspace, Tab, Enter and Escape.
 unsigned char control_character(unsigned vk) {
     switch (vk) {
-        case 0x08: case 0x09: case 0x0D: case 0x1B: return static_cast<unsigned char>(vk);
-        default: return 0;
+        case 0x08:
+        case 0x09:
+        case 0x0D:
+        case 0x1B:
+            return static_cast<unsigned char>(vk);
+        default:
+            return 0;
     }
 }
 
 // The Windows-1252 characters of a UTF-8 text (others are dropped).
 void text_characters(const char* utf8, std::deque<input_event>& q, int x, int y) {
     static const unsigned short high[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-        0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p) {
         unsigned cp = *p++;
@@ -111,9 +147,12 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
     e.x = mx / screen_scale;
     e.y = my / screen_scale;
     switch (ev.type) {
-        case SDL_QUIT: e.kind = input_kind::close; break;
+        case SDL_QUIT:
+            e.kind = input_kind::close;
+            break;
         case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                 screen_touch_all();
             return;
         case SDL_MOUSEMOTION:
@@ -123,10 +162,13 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? input_kind::button_down : input_kind::button_up;
+            e.kind =
+                ev.type == SDL_MOUSEBUTTONDOWN ? input_kind::button_down : input_kind::button_up;
             e.x = ev.button.x / screen_scale;
             e.y = ev.button.y / screen_scale;
-            e.button = ev.button.button == SDL_BUTTON_RIGHT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : 0;
+            e.button = ev.button.button == SDL_BUTTON_RIGHT    ? 1
+                       : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : 0;
             break;
         case SDL_MOUSEWHEEL:
             e.kind = input_kind::wheel;
@@ -148,8 +190,11 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
             }
             return;
         }
-        case SDL_TEXTINPUT: text_characters(ev.text.text, q, e.x, e.y); return;
-        default: return;
+        case SDL_TEXTINPUT:
+            text_characters(ev.text.text, q, e.x, e.y);
+            return;
+        default:
+            return;
     }
     e.modifiers = modifiers_now();
     q.push_back(e);
@@ -195,7 +240,9 @@ void window_presenter_close() {
     window = nullptr;
 }
 
-bool window_presenter_is_open() { return window != nullptr; }
+bool window_presenter_is_open() {
+    return window != nullptr;
+}
 
 void window_presenter_show(const surface& fb, const RECT& area) {
     if (!window) return;
@@ -208,7 +255,8 @@ void window_presenter_show(const surface& fb, const RECT& area) {
             for (int x = area.left; x < area.right; ++x) out[x] = 0xFF000000u | in[x];
         } else {
             const uint8_t* in = fb.row8(y);
-            for (int x = area.left; x < area.right; ++x) out[x] = 0xFF000000u | pixel_rgb(fb.format, in[x]);
+            for (int x = area.left; x < area.right; ++x)
+                out[x] = 0xFF000000u | pixel_rgb(fb.format, in[x]);
         }
     }
     SDL_Surface* target = SDL_GetWindowSurface(window);
@@ -220,14 +268,16 @@ void window_presenter_show(const surface& fb, const RECT& area) {
     if (k > 1) {
         scaled.resize(static_cast<size_t>(w) * h);
         for (int y = 0; y < h; ++y) {
-            const uint32_t* in = &argb[static_cast<size_t>(area.top + y / k) * fb.width + area.left];
+            const uint32_t* in =
+                &argb[static_cast<size_t>(area.top + y / k) * fb.width + area.left];
             uint32_t* out = &scaled[static_cast<size_t>(y) * w];
             for (int x = 0; x < w; ++x) out[x] = in[x / k];
         }
         pixels = scaled.data();
         pitch = w * 4;
     }
-    uint8_t* dest = static_cast<uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(area.top * k) * target->pitch +
+    uint8_t* dest = static_cast<uint8_t*>(target->pixels) +
+                    static_cast<ptrdiff_t>(area.top * k) * target->pitch +
                     area.left * k * target->format->BytesPerPixel;
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, target->format->format, dest,
@@ -254,9 +304,9 @@ void window_presenter_cursor(cursor_shape shape) {
         return;
     }
     static const SDL_SystemCursor kinds[] = {
-        SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_WAIT,   SDL_SYSTEM_CURSOR_IBEAM,
-        SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZEWE, SDL_SYSTEM_CURSOR_SIZENS,
-        SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
+        SDL_SYSTEM_CURSOR_ARROW,     SDL_SYSTEM_CURSOR_WAIT,    SDL_SYSTEM_CURSOR_IBEAM,
+        SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_SIZEWE,  SDL_SYSTEM_CURSOR_SIZENS,
+        SDL_SYSTEM_CURSOR_SIZENWSE,  SDL_SYSTEM_CURSOR_SIZENESW};
     int i = static_cast<int>(shape);
     if (!cursors[i]) cursors[i] = SDL_CreateSystemCursor(kinds[i]);
     SDL_ShowCursor(SDL_ENABLE);

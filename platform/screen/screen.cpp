@@ -22,7 +22,9 @@ std::deque<input_event>& input_queue() {
 }
 
 pixel_format format_for(int bits) {
-    return bits == 4 ? pixel_format::index4 : bits == 8 ? pixel_format::index8 : pixel_format::rgb32;
+    return bits == 4   ? pixel_format::index4
+           : bits == 8 ? pixel_format::index8
+                       : pixel_format::rgb32;
 }
 
 void apply(const screen_config& wanted) {
@@ -65,7 +67,7 @@ unsigned event_time() {
     return static_cast<unsigned>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
 }
 
-bool parse_screen_spec(const char* text, screen_config* out) {
+bool parse_screen_setting(const char* text, screen_config* out) {
     if (!text || !out) return false;
     const char* p = text;
     int w, h, bits;
@@ -94,9 +96,12 @@ void screen_init() {
     if (initialised) return;
     initialised = true;
     screen_config c;
-    if (const char* spec = std::getenv("ZIVO_SCREEN"); spec && *spec) {
-        if (!parse_screen_spec(spec, &c))
-            std::fprintf(stderr, "zivo: ZIVO_SCREEN=%s is not WIDTHxHEIGHTxBITS[,nobitblt]; using 1024x768x24\n", spec);
+    if (const char* setting = std::getenv("ZIVO_SCREEN"); setting && *setting) {
+        if (!parse_screen_setting(setting, &c))
+            std::fprintf(
+                stderr,
+                "zivo: ZIVO_SCREEN=%s is not WIDTHxHEIGHTxBITS[,nobitblt]; using 1024x768x24\n",
+                setting);
     }
     const char* presenter = std::getenv("ZIVO_PRESENTER");
     if (presenter && std::strcmp(presenter, "headless") == 0) {
@@ -106,7 +111,8 @@ void screen_init() {
     } else {
         if (presenter && *presenter)
             std::fprintf(stderr, "zivo: ZIVO_PRESENTER=%s is not window or headless\n", presenter);
-        c.presenter = window_presenter_available() ? presenter_kind::window : presenter_kind::headless;
+        c.presenter =
+            window_presenter_available() ? presenter_kind::window : presenter_kind::headless;
     }
     if (const char* scale = std::getenv("ZIVO_SCALE"); scale && *scale) {
         int s = std::atoi(scale);
@@ -144,7 +150,9 @@ void screen_touch(const RECT& r) {
     }
 }
 
-void screen_touch_all() { screen_touch(RECT{0, 0, framebuffer.width, framebuffer.height}); }
+void screen_touch_all() {
+    screen_touch(RECT{0, 0, framebuffer.width, framebuffer.height});
+}
 
 void screen_present() {
     screen_init();
@@ -218,7 +226,9 @@ void screen_copy(const RECT& source, POINT dest, const RECT* clip, int count) {
         if (rect_empty(c)) continue;
         int n = (c.right - c.left) * s.bpp;
         for (int y = c.top; y < c.bottom; ++y) {
-            const uint8_t* from = &temp[(static_cast<size_t>(y - dy - src.top) * w + (c.left - dx - src.left)) * s.bpp];
+            const uint8_t* from =
+                &temp[(static_cast<size_t>(y - dy - src.top) * w + (c.left - dx - src.left)) *
+                      s.bpp];
             std::memcpy(s.data.data() + (static_cast<size_t>(y) * s.width + c.left) * s.bpp, from,
                         static_cast<size_t>(n));
         }

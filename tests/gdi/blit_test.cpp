@@ -16,7 +16,9 @@ class Blit : public ::testing::TestWithParam<int> {
 };
 
 // The colour of source pixel (x, y) of the test pictures: every neighbour differs.
-COLORREF pattern(int x, int y) { return standard(1 + (x + 5 * y) % 15); }
+COLORREF pattern(int x, int y) {
+    return standard(1 + (x + 5 * y) % 15);
+}
 
 TEST_P(Blit, BitBltDrawsOnlyInsideTheVisibleRegion) {
     // An L-shaped visible region: the window's lower right quarter is covered.
@@ -25,7 +27,8 @@ TEST_P(Blit, BitBltDrawsOnlyInsideTheVisibleRegion) {
     ASSERT_TRUE(BitBlt(w.dc, 0, 0, 40, 40, pic.dc, 0, 0, SRCCOPY));
     for (int y = 0; y < 60; y += 1)
         for (int x = 0; x < 60; x += 1) {
-            bool inside = (x >= 10 && x < 50 && y >= 10 && y < 30) || (x >= 10 && x < 30 && y >= 30 && y < 50);
+            bool inside = (x >= 10 && x < 50 && y >= 10 && y < 30) ||
+                          (x >= 10 && x < 30 && y >= 30 && y < 50);
             COLORREF want = inside ? pattern(x - 10, y - 10) : RGB(0, 0, 0);
             ASSERT_EQ(zivo::screen_pixel(x, y), want) << x << "," << y;
         }
@@ -60,7 +63,8 @@ TEST_P(Stretch, MapsEveryDestinationPixel) {
     int aw = std::abs(c.dest_w), ah = std::abs(c.dest_h);
     // A negative extent runs from the far edge back, so the picture lands in 10..10+aw either way.
     int x = c.dest_w < 0 ? 10 + aw : 10, y = c.dest_h < 0 ? 10 + ah : 10;
-    ASSERT_TRUE(StretchBlt(w.dc, x, y, c.dest_w, c.dest_h, pic.dc, 0, 0, c.src_w, c.src_h, SRCCOPY));
+    ASSERT_TRUE(
+        StretchBlt(w.dc, x, y, c.dest_w, c.dest_h, pic.dc, 0, 0, c.src_w, c.src_h, SRCCOPY));
     bool mx = c.dest_w < 0, my = c.dest_h < 0;
     for (int j = 0; j < ah; ++j)
         for (int i = 0; i < aw; ++i) {
@@ -97,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                                          stretch_case{"zoom25", 10, 6, 40, 24},
                                          stretch_case{"zoom25_mirror_h", -10, 6, 40, 24})),
     [](const auto& info) {
-        return std::string(std::get<1>(info.param).name) + "_" + std::to_string(std::get<0>(info.param));
+        return std::string(std::get<1>(info.param).name) + "_" +
+               std::to_string(std::get<0>(info.param));
     });
 
 TEST_P(Blit, StretchClipsToTheWindowAndReadsNothingOutsideTheSource) {
@@ -113,7 +118,8 @@ TEST_P(Blit, StretchClipsToTheWindowAndReadsNothingOutsideTheSource) {
     gdi_test::test_window big(4, {100, 100}, {{100, 100, 200, 200}});
     StretchBlt(big.dc, 0, 0, 90, 90, pic.dc, 0, 0, 30, 30, SRCCOPY);
     EXPECT_EQ(zivo::screen_pixel(100 + 59, 100), pattern(19, 0));
-    EXPECT_EQ(zivo::screen_pixel(100 + 60, 100), RGB(0, 0, 0)) << "source column 20 is beyond the bitmap";
+    EXPECT_EQ(zivo::screen_pixel(100 + 60, 100), RGB(0, 0, 0))
+        << "source column 20 is beyond the bitmap";
 }
 
 TEST_P(Blit, ExtremeExtentsDrawOnlyWhatIsVisible) {
@@ -129,7 +135,8 @@ TEST_P(Blit, ExtremeExtentsDrawOnlyWhatIsVisible) {
 
 TEST_P(Blit, RasterOperations) {
     gdi_test::test_window w(3, {0, 0}, {{0, 0, 320, 240}});
-    gdi_test::test_bitmap pic(4, 1, [](int x, int) { return x < 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); });
+    gdi_test::test_bitmap pic(4, 1,
+                              [](int x, int) { return x < 2 ? RGB(255, 255, 255) : RGB(0, 0, 0); });
     HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
     HGDIOBJ old = SelectObject(w.dc, red);
     struct row {

@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       caps_case{"truecolour_nobitblt", 24, false, -1, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ScreenSpec, ParsesSizeDepthAndNoBitBlt) {
+TEST(ScreenSetting, ParsesSizeDepthAndNoBitBlt) {
     struct row {
         const char* text;
         bool ok;
@@ -67,7 +67,7 @@ TEST(ScreenSpec, ParsesSizeDepthAndNoBitBlt) {
     };
     for (const row& r : rows) {
         zivo::screen_config c;
-        EXPECT_EQ(zivo::parse_screen_spec(r.text, &c), r.ok) << r.text;
+        EXPECT_EQ(zivo::parse_screen_setting(r.text, &c), r.ok) << r.text;
         if (!r.ok) continue;
         EXPECT_EQ(c.width, r.w) << r.text;
         EXPECT_EQ(c.height, r.h) << r.text;

@@ -37,11 +37,17 @@ struct dib {
         p[1] = GetGValue(c);
         p[2] = GetRValue(c);
     }
-    RGBQUAD* quads() { return reinterpret_cast<RGBQUAD*>(header_block.data() + sizeof(BITMAPINFOHEADER)); }
-    WORD* indices() { return reinterpret_cast<WORD*>(header_block.data() + sizeof(BITMAPINFOHEADER)); }
+    RGBQUAD* quads() {
+        return reinterpret_cast<RGBQUAD*>(header_block.data() + sizeof(BITMAPINFOHEADER));
+    }
+    WORD* indices() {
+        return reinterpret_cast<WORD*>(header_block.data() + sizeof(BITMAPINFOHEADER));
+    }
 };
 
-COLORREF picture(int x, int y) { return standard(1 + (x + 3 * y) % 15); }
+COLORREF picture(int x, int y) {
+    return standard(1 + (x + 3 * y) % 15);
+}
 
 dib picture24(int w, int h) {
     dib d(w, h, 24);
@@ -90,11 +96,12 @@ TEST_P(Dib, SetDIBitsToDeviceClipsDestinationSourceAndScanLines) {
         for (int sy = 100; sy < 130; ++sy)
             for (int sx = 100; sx < 140; ++sx) {
                 int lx = sx - 100 - c.x, ly = sy - 100 - c.y;  // offset in the destination
-                int px = c.src_x + lx, py = top_row + ly;       // DIB pixel, top-down
+                int px = c.src_x + lx, py = top_row + ly;      // DIB pixel, top-down
                 int from_bottom = H - 1 - py;
-                bool drawn = lx >= 0 && ly >= 0 && lx < c.width && ly < c.height && px >= 0 &&
-                             px < W && py >= 0 && py < H && from_bottom >= static_cast<int>(c.first) &&
-                             from_bottom < static_cast<int>(c.first + held) && (sx < 104 || sx >= 106);
+                bool drawn =
+                    lx >= 0 && ly >= 0 && lx < c.width && ly < c.height && px >= 0 && px < W &&
+                    py >= 0 && py < H && from_bottom >= static_cast<int>(c.first) &&
+                    from_bottom < static_cast<int>(c.first + held) && (sx < 104 || sx >= 106);
                 COLORREF want = drawn ? picture(px, py) : RGB(0, 0, 0);
                 ASSERT_EQ(zivo::screen_pixel(sx, sy), want) << c.name << " at " << sx << "," << sy;
             }
@@ -128,7 +135,8 @@ TEST_P(Dib, DepthsOneFourEightAndTwentyFour) {
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             int k = (x + 2 * y) % 16;
-            EXPECT_EQ(zivo::screen_pixel(x, y), ((x + y) & 1) ? RGB(255, 255, 255) : RGB(255, 0, 0));
+            EXPECT_EQ(zivo::screen_pixel(x, y),
+                      ((x + y) & 1) ? RGB(255, 255, 255) : RGB(255, 0, 0));
             EXPECT_EQ(zivo::screen_pixel(x, 10 + y), standard(k));
             EXPECT_EQ(zivo::screen_pixel(x, 20 + y), standard(k));
             EXPECT_EQ(zivo::screen_pixel(x, 30 + y), picture(x, y));
@@ -138,7 +146,8 @@ TEST_P(Dib, DepthsOneFourEightAndTwentyFour) {
 TEST_P(Dib, CreateDIBitmapWithIdentityIndexTableAndPaletteColours) {
     // The logical palette: standard colours in a shuffled order, so that index k of the DIB is
     // only right if it went through the palette.
-    LOGPALETTE* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 16 * sizeof(PALETTEENTRY)));
+    LOGPALETTE* lp =
+        static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + 16 * sizeof(PALETTEENTRY)));
     lp->palVersion = 0x300;
     lp->palNumEntries = 16;
     for (int i = 0; i < 16; ++i) {
@@ -156,14 +165,16 @@ TEST_P(Dib, CreateDIBitmapWithIdentityIndexTableAndPaletteColours) {
     for (int i = 0; i < 256; ++i) d.indices()[i] = static_cast<WORD>(i);  // identity index table
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) d.row(y)[x] = static_cast<uint8_t>((x + y * W) % 16);
-    HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(), DIB_PAL_COLORS);
+    HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(),
+                                DIB_PAL_COLORS);
     ASSERT_NE(bm, 0);
     HDC mem = CreateCompatibleDC(w.dc);
     HGDIOBJ prev = SelectObject(mem, bm);
     ASSERT_TRUE(BitBlt(w.dc, 10, 10, W, H, mem, 0, 0, SRCCOPY));
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x)
-            EXPECT_EQ(zivo::screen_pixel(10 + x, 10 + y), standard((((x + y * W) % 16) * 7) % 16)) << x << "," << y;
+            EXPECT_EQ(zivo::screen_pixel(10 + x, 10 + y), standard((((x + y * W) % 16) * 7) % 16))
+                << x << "," << y;
     BITMAP info{};
     ASSERT_EQ(GetObject(bm, sizeof info, &info), static_cast<int>(sizeof info));
     EXPECT_EQ(info.bmWidth, W);
@@ -190,15 +201,27 @@ TEST_P(Dib, RefusesHeadersItCannotDraw) {
         {"two_planes", [](BITMAPINFOHEADER* h) { h->biPlanes = 2; }},
         {"zero_width", [](BITMAPINFOHEADER* h) { h->biWidth = 0; }},
         {"top_down", [](BITMAPINFOHEADER* h) { h->biHeight = -4; }},
-        {"huge", [](BITMAPINFOHEADER* h) { h->biWidth = 60000; h->biHeight = 60000; }},
+        {"huge",
+         [](BITMAPINFOHEADER* h) {
+             h->biWidth = 60000;
+             h->biHeight = 60000;
+         }},
     };
     for (const row& r : rows) {
         dib d = good;
         r.spoil(&d.info()->bmiHeader);
-        EXPECT_EQ(SetDIBitsToDevice(w.dc, 0, 0, 4, 4, 0, 0, 0, 4, d.pixels.data(), d.info(), DIB_RGB_COLORS), 0) << r.name;
-        EXPECT_EQ(CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(), DIB_RGB_COLORS), 0) << r.name;
+        EXPECT_EQ(SetDIBitsToDevice(w.dc, 0, 0, 4, 4, 0, 0, 0, 4, d.pixels.data(), d.info(),
+                                    DIB_RGB_COLORS),
+                  0)
+            << r.name;
+        EXPECT_EQ(CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(),
+                                 DIB_RGB_COLORS),
+                  0)
+            << r.name;
     }
-    EXPECT_EQ(SetDIBitsToDevice(w.dc, 0, 0, 4, 4, 0, 0, 0, 4, good.pixels.data(), good.info(), 7), 0) << "unknown colour use";
+    EXPECT_EQ(SetDIBitsToDevice(w.dc, 0, 0, 4, 4, 0, 0, 0, 4, good.pixels.data(), good.info(), 7),
+              0)
+        << "unknown colour use";
     EXPECT_EQ(zivo::screen_pixel(0, 0), RGB(0, 0, 0));
 }
 

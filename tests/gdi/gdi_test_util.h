@@ -25,7 +25,8 @@ inline void use_screen(int bits, int width = 320, int height = 240, bool bitblt 
 struct test_window {
     HDC dc = 0;
     test_window(HWND owner, POINT origin, std::vector<RECT> visible) {
-        dc = zivo::create_window_dc(owner, origin, visible.data(), static_cast<int>(visible.size()));
+        dc =
+            zivo::create_window_dc(owner, origin, visible.data(), static_cast<int>(visible.size()));
     }
     ~test_window() {
         if (dc) zivo::release_window_dc(dc);

@@ -10,7 +10,8 @@
 namespace {
 
 HPALETTE make_palette(int n, const std::function<COLORREF(int)>& colour) {
-    LOGPALETTE* lp = static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY)));
+    LOGPALETTE* lp =
+        static_cast<LOGPALETTE*>(std::calloc(1, sizeof(LOGPALETTE) + n * sizeof(PALETTEENTRY)));
     lp->palVersion = 0x300;
     lp->palNumEntries = static_cast<WORD>(n);
     for (int i = 0; i < n; ++i) {
@@ -62,7 +63,9 @@ TEST_F(Palette8, SystemPaletteHasTwentyStaticColours) {
 
 TEST_F(Palette8, PaletteColoursThatAreStaticUseTheStaticEntries) {
     gdi_test::test_window w(1, {0, 0}, {{0, 0, 10, 10}});
-    HPALETTE p = make_palette(3, [](int i) { return i == 0 ? RGB(255, 0, 0) : i == 1 ? RGB(10, 20, 30) : RGB(10, 20, 30); });
+    HPALETTE p = make_palette(3, [](int i) {
+        return i == 0 ? RGB(255, 0, 0) : i == 1 ? RGB(10, 20, 30) : RGB(10, 20, 30);
+    });
     SelectPalette(w.dc, p, FALSE);
     // Two entries are mapped anew, and they share the one system entry their colour got.
     EXPECT_EQ(RealizePalette(w.dc), 2u);
@@ -81,7 +84,9 @@ TEST_F(Palette8, PaletteColoursThatAreStaticUseTheStaticEntries) {
 
 TEST_F(Palette8, TwentyFourBitDibThroughARealisedPalette) {
     // A 4 x 4 x 4 cube of colours none of which is static or in the start-up palette.
-    auto cube = [](int i) { return RGB(30 + 60 * (i % 4) + 1, 30 + 60 * (i / 4 % 4) + 1, 30 + 60 * (i / 16) + 1); };
+    auto cube = [](int i) {
+        return RGB(30 + 60 * (i % 4) + 1, 30 + 60 * (i / 4 % 4) + 1, 30 + 60 * (i / 16) + 1);
+    };
     HPALETTE p = make_palette(64, cube);
     gdi_test::test_window w(1, {0, 0}, {{0, 0, 320, 240}});
     // The DIB holds the cube's colours and, in its second row, colours a little off them.
@@ -95,7 +100,8 @@ TEST_F(Palette8, TwentyFourBitDibThroughARealisedPalette) {
         uint8_t* top = &px[W * 3 + 3 * x];  // bottom-up: the second stored row is the top
         top[0] = GetBValue(c), top[1] = GetGValue(c), top[2] = GetRValue(c);
         uint8_t* low = &px[3 * x];
-        low[0] = static_cast<uint8_t>(GetBValue(c) + 4), low[1] = static_cast<uint8_t>(GetGValue(c) - 5),
+        low[0] = static_cast<uint8_t>(GetBValue(c) + 4),
+        low[1] = static_cast<uint8_t>(GetGValue(c) - 5),
         low[2] = static_cast<uint8_t>(GetRValue(c) + 3);
     }
     // Without the palette, the colours are matched to what the system palette holds.
@@ -108,7 +114,8 @@ TEST_F(Palette8, TwentyFourBitDibThroughARealisedPalette) {
     SetDIBitsToDevice(w.dc, 0, 0, W, 2, 0, 0, 0, 2, px.data(), info, DIB_RGB_COLORS);
     for (int x = 0; x < W; ++x) {
         EXPECT_EQ(zivo::screen_pixel(x, 0), cube(x)) << x;
-        EXPECT_EQ(zivo::screen_pixel(x, 1), cube(x)) << "near colours map to the nearest palette entry, " << x;
+        EXPECT_EQ(zivo::screen_pixel(x, 1), cube(x))
+            << "near colours map to the nearest palette entry, " << x;
     }
     SelectPalette(w.dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
     DeleteObject(p);
@@ -126,7 +133,9 @@ struct two_windows {
     bool shown[3] = {false, false, false};  // only existing windows hear of palette changes
     std::vector<std::pair<char, HWND>> calls;
 
-    HDC dc_of(HWND w) { return zivo::create_window_dc(w, POINT{area[w].left, area[w].top}, &area[w], 1); }
+    HDC dc_of(HWND w) {
+        return zivo::create_window_dc(w, POINT{area[w].left, area[w].top}, &area[w], 1);
+    }
 
     void palette_changed(HWND changer) {
         for (HWND w = 1; w <= 2; ++w) {
@@ -169,8 +178,12 @@ struct two_windows {
     }
 };
 
-COLORREF colour_a(int i) { return RGB(2 * i + 11, 50, 200 - i); }
-COLORREF colour_b(int i) { return RGB(60, 2 * i + 21, 30 + i); }
+COLORREF colour_a(int i) {
+    return RGB(2 * i + 11, 50, 200 - i);
+}
+COLORREF colour_b(int i) {
+    return RGB(60, 2 * i + 21, 30 + i);
+}
 
 TEST_F(Palette8, ForegroundPaletteWinsAndBackgroundWindowUpdatesItsColours) {
     for (bool update : {true, false}) {
@@ -221,7 +234,8 @@ TEST_F(Palette8, WithoutFreeEntriesTheBackgroundWindowGetsNearestColours) {
         for (int i = 0; i < 256; ++i) {
             int dr = GetRValue(sys[i]) - GetRValue(want), dg = GetGValue(sys[i]) - GetGValue(want),
                 db = GetBValue(sys[i]) - GetBValue(want);
-            if (dr * dr + dg * dg + db * db < best_d) best_d = dr * dr + dg * dg + db * db, best = i;
+            if (dr * dr + dg * dg + db * db < best_d)
+                best_d = dr * dr + dg * dg + db * db, best = i;
         }
         ASSERT_EQ(zivo::screen_pixel(k, 10), sys[best]) << k;
     }

@@ -45,7 +45,8 @@ COLORREF window_pixel(int x, int y) {
         SDL_Surface* s = w ? SDL_GetWindowSurface(w) : nullptr;
         if (!s) continue;
         Uint32 v = 0;
-        std::memcpy(&v, static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+        std::memcpy(&v,
+                    static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
                     s->format->BytesPerPixel);
         Uint8 r, g, b;
         SDL_GetRGB(v, s->format, &r, &g, &b);
@@ -115,13 +116,13 @@ TEST_F(Presenter, TranslatesInput) {
     while (zivo::screen_poll_input(&e)) got.push_back(e);
     using k = zivo::input_kind;
     std::vector<std::pair<k, unsigned>> want = {
-        {k::key_down, 'A'},      {k::key_down, 0x22},   {k::key_down, 0x0D}, {k::character, 0x0D},
-        {k::key_up, 0x0D},       {k::character, 0xE9},  {k::character, 0x80}, {k::button_down, 1},
-        {k::close, 0}};
+        {k::key_down, 'A'},   {k::key_down, 0x22}, {k::key_down, 0x0D},
+        {k::character, 0x0D}, {k::key_up, 0x0D},   {k::character, 0xE9},
+        {k::character, 0x80}, {k::button_down, 1}, {k::close, 0}};
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(got[i].kind, want[i].first) << i;
-        unsigned value = got[i].kind == k::character ? got[i].ch
+        unsigned value = got[i].kind == k::character     ? got[i].ch
                          : got[i].kind == k::button_down ? static_cast<unsigned>(got[i].button)
                                                          : got[i].key;
         EXPECT_EQ(value, want[i].second) << i;

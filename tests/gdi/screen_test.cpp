@@ -37,7 +37,8 @@ TEST(Screen, HeadlessInputComesOnlyFromTheQueue) {
 TEST(Screen, WindowWithoutDisplayFallsBackToHeadless) {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((display && *display) || (wayland && *wayland)) GTEST_SKIP() << "a display is reachable here";
+    if ((display && *display) || (wayland && *wayland))
+        GTEST_SKIP() << "a display is reachable here";
     zivo::screen_config c;
     c.width = 200;
     c.height = 100;

@@ -33,9 +33,11 @@ bool read_png(const std::string& path, png_image* out) {
     png_read_info(png, info);
     out->width = static_cast<int>(png_get_image_width(png, info));
     out->height = static_cast<int>(png_get_image_height(png, info));
-    bool ok = png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
+    bool ok =
+        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
     out->rgb.resize(static_cast<size_t>(out->width) * out->height * 3);
-    for (int y = 0; ok && y < out->height; ++y) png_read_row(png, &out->rgb[static_cast<size_t>(y) * out->width * 3], nullptr);
+    for (int y = 0; ok && y < out->height; ++y)
+        png_read_row(png, &out->rgb[static_cast<size_t>(y) * out->width * 3], nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
     return ok;
@@ -83,7 +85,8 @@ void draw_scene(int bits) {
     lp->palVersion = 0x300;
     lp->palNumEntries = 224;
     for (int i = 0; i < 224; ++i)
-        lp->palPalEntry[i] = {static_cast<BYTE>((i % 16) * 17), static_cast<BYTE>((i / 16) * 19), 160, 0};
+        lp->palPalEntry[i] = {static_cast<BYTE>((i % 16) * 17), static_cast<BYTE>((i / 16) * 19),
+                              160, 0};
     HPALETTE pal = CreatePalette(lp);
     HPALETTE old_pal = SelectPalette(w.dc, pal, FALSE);
     RealizePalette(w.dc);
@@ -117,10 +120,11 @@ void draw_scene(int bits) {
     SetTextColor(w.dc, RGB(0, 0, 0));
     SelectObject(w.dc, zivo::font_for_points("Helv", 8, FW_NORMAL));
     RECT body{20, 280, 540, 400};
-    DrawText(w.dc,
-             "Expanding photo.jpg into a 24-bit DIB.\nThe text wraps at word breaks when a line would "
-             "not fit the rectangle it is given, and &File underlines its F.",
-             -1, &body, DT_WORDBREAK);
+    DrawText(
+        w.dc,
+        "Expanding photo.jpg into a 24-bit DIB.\nThe text wraps at word breaks when a line would "
+        "not fit the rectangle it is given, and &File underlines its F.",
+        -1, &body, DT_WORDBREAK);
     SelectObject(w.dc, old_font);
     SelectPalette(w.dc, old_pal, FALSE);
     DeleteObject(pal);

@@ -29,16 +29,20 @@ TEST(Text, MetricsOfTheFontsDialogsUse) {
         int height, weight;
         int tm_height;
     };
-    const row rows[] = {{"eight_point", -11, FW_NORMAL, 13}, {"cell_16", 16, FW_BOLD, 16}, {"cell_20", 20, FW_NORMAL, 20}};
+    const row rows[] = {{"eight_point", -11, FW_NORMAL, 13},
+                        {"cell_16", 16, FW_BOLD, 16},
+                        {"cell_20", 20, FW_NORMAL, 20}};
     for (const row& r : rows) {
-        HFONT f = CreateFont(r.height, 0, 0, 0, r.weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH, "Helv");
+        HFONT f = CreateFont(r.height, 0, 0, 0, r.weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                             VARIABLE_PITCH, "Helv");
         HGDIOBJ old = SelectObject(w.dc, f);
         TEXTMETRIC tm;
         ASSERT_TRUE(GetTextMetrics(w.dc, &tm));
         EXPECT_EQ(tm.tmHeight, r.tm_height) << r.name;
         EXPECT_EQ(tm.tmAscent + tm.tmDescent, tm.tmHeight) << r.name;
         POINT letters;
-        GetTextExtentPoint(w.dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+        GetTextExtentPoint(w.dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52,
+                           &letters);
         EXPECT_EQ(tm.tmAveCharWidth, (letters.x / 26 + 1) / 2) << r.name;
         EXPECT_GT(tm.tmMaxCharWidth, tm.tmAveCharWidth) << r.name;
         EXPECT_EQ(letters.y, tm.tmHeight) << r.name;
@@ -51,7 +55,8 @@ TEST(Text, MetricsOfTheFontsDialogsUse) {
     EXPECT_EQ(by, 13);
     EXPECT_GE(bx, 5);
     EXPECT_LE(bx, 8);
-    EXPECT_EQ(zivo::font_for_points("Helv", 8, FW_NORMAL), zivo::font_for_points("Helv", 8, FW_NORMAL));
+    EXPECT_EQ(zivo::font_for_points("Helv", 8, FW_NORMAL),
+              zivo::font_for_points("Helv", 8, FW_NORMAL));
     TEXTMETRIC sys;
     SelectObject(w.dc, GetStockObject(SYSTEM_FONT));
     GetTextMetrics(w.dc, &sys);
@@ -77,7 +82,8 @@ TEST_P(TextDepth, TextOutDrawsInsideItsCellInBothBackgroundModes) {
     EXPECT_GE(ink.top, 30);
     EXPECT_LE(ink.bottom, 30 + size.y);
     EXPECT_GT(ink.right - ink.left, size.x / 2) << "the whole text was drawn";
-    EXPECT_EQ(zivo::screen_pixel(ink.left + 1, 30 + size.y - 1), RGB(255, 255, 255)) << "transparent";
+    EXPECT_EQ(zivo::screen_pixel(ink.left + 1, 30 + size.y - 1), RGB(255, 255, 255))
+        << "transparent";
     // Opaque: the cell is filled with the background colour exactly.
     SetBkMode(w.dc, OPAQUE);
     SetBkColor(w.dc, RGB(255, 255, 0));
@@ -156,10 +162,12 @@ TEST(Text, DrawTextLayout) {
     // A wrapped line keeps its '&' mark: "File" moves to the second line with its F underlined.
     RECT wrapped{0, 60, one.x * 2 / 3, 100};
     DrawText(w.dc, "Expand &File", -1, &wrapped, DT_WORDBREAK);
-    RECT second_under = ink_box({0, 60 + tm.tmHeight + tm.tmAscent + 1, 200, 60 + 2 * tm.tmHeight}, RGB(255, 255, 255));
+    RECT second_under = ink_box({0, 60 + tm.tmHeight + tm.tmAscent + 1, 200, 60 + 2 * tm.tmHeight},
+                                RGB(255, 255, 255));
     EXPECT_LT(second_under.left, second_under.right) << "underline on the second line";
     EXPECT_LE(second_under.right, f_width + 1);
-    RECT first_under = ink_box({0, 60 + tm.tmAscent + 1, 200, 60 + tm.tmHeight}, RGB(255, 255, 255));
+    RECT first_under =
+        ink_box({0, 60 + tm.tmAscent + 1, 200, 60 + tm.tmHeight}, RGB(255, 255, 255));
     // Descenders of the first line ("p") may reach below the baseline, but no underline spans it.
     EXPECT_LT(first_under.right - first_under.left, one.x / 2);
 

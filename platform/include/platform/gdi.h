@@ -230,9 +230,9 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT first_line, UINT lines, void* bits, B
 int SetDIBitsToDevice(HDC dc, int x, int y, int width, int height, int src_x, int src_y,
                       UINT first_line, UINT lines, const void* bits, const BITMAPINFO* info,
                       UINT colour_use);
-int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y,
-                  int src_width, int src_height, const void* bits, const BITMAPINFO* info,
-                  UINT colour_use, DWORD rop);
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y, int src_width,
+                  int src_height, const void* bits, const BITMAPINFO* info, UINT colour_use,
+                  DWORD rop);
 
 // ---- Drawing ----------------------------------------------------------------------------------
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y,

@@ -13,15 +13,15 @@ enum class presenter_kind { headless, window };
 struct screen_config {
     int width = 1024;
     int height = 768;
-    int bits = 24;        // 4, 8 or 24
-    bool bitblt = true;   // false: RASTERCAPS lacks RC_BITBLT and RC_STRETCHBLT
+    int bits = 24;       // 4, 8 or 24
+    bool bitblt = true;  // false: RASTERCAPS lacks RC_BITBLT and RC_STRETCHBLT
     presenter_kind presenter = presenter_kind::headless;
-    int scale = 1;        // the window presenter shows each screen pixel as scale x scale
+    int scale = 1;  // the window presenter shows each screen pixel as scale x scale
 };
 
 // Parses "WIDTHxHEIGHTxBITS[,nobitblt]" into config (size, bits, bitblt only); false when the
 // text is malformed or out of range (width and height 16..8192, bits 4, 8 or 24).
-bool parse_screen_spec(const char* text, screen_config* config);
+bool parse_screen_setting(const char* text, screen_config* config);
 
 // Sets the screen up from the environment the first time anything needs it: ZIVO_SCREEN
 // (default 1024x768x24; a malformed value is reported on stderr and the default used),
@@ -49,11 +49,11 @@ enum class input_kind {
     mouse_move,
     button_down,  // button: 0 left, 1 right, 2 middle
     button_up,
-    key_down,     // key: Windows virtual-key code (VK_*); repeat is true for auto-repeat
+    key_down,  // key: Windows virtual-key code (VK_*); repeat is true for auto-repeat
     key_up,
-    character,    // ch: the Windows-1252 character typed (after shift and layout)
-    wheel,        // delta: +1 away from the user, -1 towards
-    close,        // the presenter's window was closed by the user
+    character,  // ch: the Windows-1252 character typed (after shift and layout)
+    wheel,      // delta: +1 away from the user, -1 towards
+    close,      // the presenter's window was closed by the user
 };
 
 // Modifier bits that hold at the time of the event.
@@ -66,14 +66,14 @@ constexpr unsigned input_middle_button = 0x40;
 
 struct input_event {
     input_kind kind = input_kind::mouse_move;
-    int x = 0, y = 0;      // screen coordinates of the mouse at the time of the event
+    int x = 0, y = 0;  // screen coordinates of the mouse at the time of the event
     int button = 0;
     unsigned key = 0;
     bool repeat = false;
     unsigned char ch = 0;
     int delta = 0;
     unsigned modifiers = 0;
-    unsigned time = 0;     // GetTickCount() when the event was taken from the presenter
+    unsigned time = 0;  // GetTickCount() when the event was taken from the presenter
 };
 
 // Takes the next input event, without waiting; false when there is none. Headless: only events
@@ -85,7 +85,17 @@ bool screen_wait_input(int timeout_ms);
 void screen_push_input(const input_event& event);
 
 // Cursor shape shown by the window presenter (nothing is drawn into the framebuffer).
-enum class cursor_shape { arrow, wait, ibeam, cross, size_we, size_ns, size_nwse, size_nesw, hidden };
+enum class cursor_shape {
+    arrow,
+    wait,
+    ibeam,
+    cross,
+    size_we,
+    size_ns,
+    size_nwse,
+    size_nesw,
+    hidden
+};
 void screen_set_cursor(cursor_shape shape);
 
 // ---- (c) Window device contexts -------------------------------------------------------------
