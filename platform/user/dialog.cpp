@@ -376,11 +376,17 @@ extern "C" void EndDialog(HWND dialog, int result) {
 }
 
 extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
-    if (!msg || !dialog_state(dialog)) return FALSE;
+    DialogState* s = dialog_state(dialog);
+    if (!msg || !s) return FALSE;
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     HWND focus = GetFocus();
     HWND control = focus && IsChild(dialog, focus) ? control_of(dialog, focus) : 0;
-    UINT code = dlg_code(msg->hwnd, msg);
+    // The control that has the focus now gets it back when the dialog is activated again (a
+    // message box over the dialog takes the focus away before the dialog is deactivated).
+    if (control) s->saved_focus = control;
+    bool is_key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR ||
+                  msg->message == WM_SYSCHAR;
+    UINT code = is_key ? dlg_code(msg->hwnd, msg) : 0;
     if (code & DLGC_WANTMESSAGE) {
         // The control takes every key itself (the dialog keyboard does not apply).
     } else if (msg->message == WM_KEYDOWN) {

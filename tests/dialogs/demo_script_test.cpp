@@ -207,3 +207,13 @@ TEST(DialogScript, ScreenshotOfTheTestDialog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DialogScript, FocusComesBackAfterAMessageBoxOverTheDialog) {
+    DemoRun r = run_demo("focus_back.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    EXPECT_EQ(lines_with(r, {"end "}).at(0).rfind("end 2 name \"z\"", 0), 0u) << joined(r.log);
+}
+
+}  // namespace

@@ -134,6 +134,13 @@ BOOL test_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
                     SetDlgItemText(dialog, 122, name);
                     return TRUE;
                 }
+                case 102:
+                    // With Lock checked, typing past the limit is answered with a message box
+                    // owned by the dialog.
+                    if (code == EN_MAXTEXT && IsDlgButtonChecked(dialog, 120))
+                        MessageBox(dialog, "Eight characters at most", "Test Dialog",
+                                   MB_OK | MB_ICONEXCLAMATION);
+                    return TRUE;
                 case 131:
                     if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
                         char item[64] = "";
