@@ -18,12 +18,20 @@ struct ButtonState {
 
 constexpr int kBoxSize = 12;
 
-ButtonState* bstate(HWND h) { return state_of_window<ButtonState>(h); }
+ButtonState* bstate(HWND h) {
+    return state_of_window<ButtonState>(h);
+}
 
-int kind_of(const Window* w) { return (int)(w->style & 0x0F); }
+int kind_of(const Window* w) {
+    return (int)(w->style & 0x0F);
+}
 
-bool is_push(int kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
-bool is_radio(int kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+bool is_push(int kind) {
+    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+}
+bool is_radio(int kind) {
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
 
 RECT client_of(const Window* w) {
     return RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -97,7 +105,8 @@ void paint_button(HWND hwnd) {
         if (is_radio(kind)) {
             int c = kBoxSize / 2;
             disc(dc, box.left + c, box.top + c, c, ink);
-            disc(dc, box.left + c, box.top + c, c - 1, sys_color(s->pressed ? COLOR_BTNFACE : COLOR_WINDOW));
+            disc(dc, box.left + c, box.top + c, c - 1,
+                 sys_color(s->pressed ? COLOR_BTNFACE : COLOR_WINDOW));
             if (s->check) disc(dc, box.left + c, box.top + c, c - 4, ink);
         } else {
             fill_rect(dc, box, s->pressed ? sys_color(COLOR_BTNFACE) : sys_color(COLOR_WINDOW));
@@ -112,9 +121,9 @@ void paint_button(HWND hwnd) {
         }
         int tw = text_width_with(s->font, strip_ampersands(w->text));
         int th = text_height_with(s->font);
-        RECT t = left_text ? RECT{r.left, cy - th / 2, r.left + tw + 2, cy - th / 2 + th}
-                           : RECT{box.right + 4, cy - th / 2, box.right + 4 + tw + 2,
-                                  cy - th / 2 + th};
+        RECT t = left_text
+                     ? RECT{r.left, cy - th / 2, r.left + tw + 2, cy - th / 2 + th}
+                     : RECT{box.right + 4, cy - th / 2, box.right + 4 + tw + 2, cy - th / 2 + th};
         draw_text_with(dc, s->font, w->text, t, DT_LEFT | DT_SINGLELINE, text_colour);
         if (focused) {
             RECT f = t;
@@ -160,15 +169,19 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (s) s->font = (HFONT)wparam;
             if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return s ? s->font : 0;
+        case WM_GETFONT:
+            return s ? s->font : 0;
         case WM_GETDLGCODE:
             if (kind == BS_GROUPBOX) return DLGC_STATIC;
             if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
             if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
             if (is_radio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
             return DLGC_BUTTON;
-        case WM_PAINT: paint_button(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_PAINT:
+            paint_button(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             if (kind == BS_GROUPBOX) return 0;
@@ -220,17 +233,24 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return r;
         }
-        case BM_GETCHECK: return s ? s->check : 0;
-        case BM_SETCHECK: set_check(hwnd, (UINT)wparam); return 0;
-        case BM_GETSTATE: return s ? (s->check | (s->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
-        case BM_SETSTATE: set_pressed(hwnd, wparam != 0); return 0;
+        case BM_GETCHECK:
+            return s ? s->check : 0;
+        case BM_SETCHECK:
+            set_check(hwnd, (UINT)wparam);
+            return 0;
+        case BM_GETSTATE:
+            return s ? (s->check | (s->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
+        case BM_SETSTATE:
+            set_pressed(hwnd, wparam != 0);
+            return 0;
         case BM_SETSTYLE:
             if (w) {
                 w->style = (w->style & ~0xFFFFu) | (DWORD)(wparam & 0xFFFF);
                 if (lparam) InvalidateRect(hwnd, nullptr, FALSE);
             }
             return 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
@@ -254,7 +274,8 @@ void click_button(HWND control) {
             size_t at = 0;
             while (at < kids.size() && kids[at] != control) ++at;
             size_t first = at;
-            while (first > 0 && !(win(kids[first]) && (win(kids[first])->style & WS_GROUP))) --first;
+            while (first > 0 && !(win(kids[first]) && (win(kids[first])->style & WS_GROUP)))
+                --first;
             for (size_t i = first; i < kids.size(); ++i) {
                 Window* c = win(kids[i]);
                 if (i > first && c && (c->style & WS_GROUP)) break;

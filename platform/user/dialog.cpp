@@ -178,7 +178,9 @@ void register_dialog_class() {
     g_dialog_class = register_layer_class(&wc);
 }
 
-int scale(int units, int base, int divisor) { return units * base / divisor; }
+int scale(int units, int base, int divisor) {
+    return units * base / divisor;
+}
 
 HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param,
                    ModalRun* modal) {
@@ -248,7 +250,8 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     // A modal dialog is shown by DialogBox once the owner is disabled.
     if ((t.style & WS_VISIBLE) && !modal) {
         ShowWindow(dialog, SW_SHOW);
-        if (set_focus && s->saved_focus && GetActiveWindow() == dialog) focus_control(s->saved_focus);
+        if (set_focus && s->saved_focus && GetActiveWindow() == dialog)
+            focus_control(s->saved_focus);
     }
     return dialog;
 }
@@ -271,8 +274,10 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
                 HWND to = s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)
                               ? s->saved_focus
                               : GetNextDlgTabItem(dialog, 0, FALSE);
-                if (to) focus_control(to);
-                else SetFocus(dialog);
+                if (to)
+                    focus_control(to);
+                else
+                    SetFocus(dialog);
             }
             return 0;
         case WM_SETFOCUS:
@@ -299,8 +304,10 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
             HWND def = default_button(dialog);
             return def ? MAKELONG(GetDlgCtrlID(def), DC_HASDEFID) : 0;
         }
-        case WM_GETDLGCODE: return 0;
-        default: break;
+        case WM_GETDLGCODE:
+            return 0;
+        default:
+            break;
     }
     return DefWindowProc(dialog, message, wparam, lparam);
 }
@@ -384,8 +391,8 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
     // The control that has the focus now gets it back when the dialog is activated again (a
     // message box over the dialog takes the focus away before the dialog is deactivated).
     if (control) s->saved_focus = control;
-    bool is_key = msg->message == WM_KEYDOWN || msg->message == WM_CHAR ||
-                  msg->message == WM_SYSCHAR;
+    bool is_key =
+        msg->message == WM_KEYDOWN || msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     UINT code = is_key ? dlg_code(msg->hwnd, msg) : 0;
     if (code & DLGC_WANTMESSAGE) {
         // The control takes every key itself (the dialog keyboard does not apply).
@@ -422,7 +429,8 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
                 return TRUE;
             }
-            default: break;
+            default:
+                break;
         }
     } else if (msg->message == WM_SYSCHAR) {
         if (do_mnemonic(dialog, control, (char)msg->wParam)) return TRUE;

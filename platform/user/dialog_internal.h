@@ -21,7 +21,7 @@ struct ControlTemplate {
 
 struct DialogTemplate {
     std::string name;
-    DWORD style = 0;  // WS_ and DS_ bits
+    DWORD style = 0;                   // WS_ and DS_ bits
     int x = 0, y = 0, cx = 0, cy = 0;  // dialog units
     std::string caption;
     int font_points = 0;  // 0: the system font
@@ -33,8 +33,7 @@ struct DialogTemplate {
 // success, else "line N: what is wrong".
 std::string parse_dialog_template(const std::string& text, DialogTemplate* out);
 // Finds and parses the RT_DIALOG resource `name` of `instance` (0: the program).
-bool load_dialog_template(HINSTANCE instance, LPCSTR name, DialogTemplate* out,
-                          std::string* error);
+bool load_dialog_template(HINSTANCE instance, LPCSTR name, DialogTemplate* out, std::string* error);
 
 // ---- Controls -----------------------------------------------------------------------------------
 // Registration of each control class (one file each); register_control_classes calls them all.

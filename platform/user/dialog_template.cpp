@@ -62,7 +62,9 @@ bool number(const Token& t, int min, int max, int* v) {
     return true;
 }
 
-bool same(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+bool same(const std::string& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
 
 struct Kind {
     const char* name;
@@ -93,21 +95,17 @@ struct Word {
     DWORD clear;
 };
 const Word kControlWords[] = {
-    {"group", WS_GROUP, 0},         {"tabstop", WS_TABSTOP, 0},
-    {"notabstop", 0, WS_TABSTOP},   {"disabled", WS_DISABLED, 0},
-    {"hidden", 0, WS_VISIBLE},      {"border", WS_BORDER, 0},
-    {"noborder", 0, WS_BORDER},     {"vscroll", WS_VSCROLL, 0},
-    {"novscroll", 0, WS_VSCROLL},   {"hscroll", WS_HSCROLL, 0},
-    {"sort", LBS_SORT, 0},          {"nonotify", 0, LBS_NOTIFY},
-    {"vert", SBS_VERT, 0},          {"horz", 0, SBS_VERT},
-    {"noprefix", SS_NOPREFIX, 0},   {"uppercase", ES_UPPERCASE, 0},
-    {"lowercase", ES_LOWERCASE, 0}, {"lefttext", BS_LEFTTEXT, 0},
+    {"group", WS_GROUP, 0},         {"tabstop", WS_TABSTOP, 0},     {"notabstop", 0, WS_TABSTOP},
+    {"disabled", WS_DISABLED, 0},   {"hidden", 0, WS_VISIBLE},      {"border", WS_BORDER, 0},
+    {"noborder", 0, WS_BORDER},     {"vscroll", WS_VSCROLL, 0},     {"novscroll", 0, WS_VSCROLL},
+    {"hscroll", WS_HSCROLL, 0},     {"sort", LBS_SORT, 0},          {"nonotify", 0, LBS_NOTIFY},
+    {"vert", SBS_VERT, 0},          {"horz", 0, SBS_VERT},          {"noprefix", SS_NOPREFIX, 0},
+    {"uppercase", ES_UPPERCASE, 0}, {"lowercase", ES_LOWERCASE, 0}, {"lefttext", BS_LEFTTEXT, 0},
 };
 const Word kDialogWords[] = {
-    {"caption", WS_CAPTION, 0},       {"modalframe", DS_MODALFRAME, 0},
-    {"sysmenu", WS_SYSMENU, 0},       {"visible", WS_VISIBLE, 0},
-    {"border", WS_BORDER, 0},         {"sysmodal", DS_SYSMODAL, 0},
-    {"absalign", DS_ABSALIGN, 0},     {"noidlemsg", DS_NOIDLEMSG, 0},
+    {"caption", WS_CAPTION, 0},   {"modalframe", DS_MODALFRAME, 0}, {"sysmenu", WS_SYSMENU, 0},
+    {"visible", WS_VISIBLE, 0},   {"border", WS_BORDER, 0},         {"sysmodal", DS_SYSMODAL, 0},
+    {"absalign", DS_ABSALIGN, 0}, {"noidlemsg", DS_NOIDLEMSG, 0},
 };
 
 template <size_t N>

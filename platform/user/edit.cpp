@@ -21,22 +21,30 @@ struct EditState {
     int caret = 0;
     int anchor = 0;  // the other end of the selection
     int limit = kDefaultLimit;
-    int first = 0;   // first character shown (horizontal scrolling)
+    int first = 0;  // first character shown (horizontal scrolling)
     bool dragging = false;
     HFONT font = 0;
 };
 
-EditState* estate(HWND h) { return state_of_window<EditState>(h); }
+EditState* estate(HWND h) {
+    return state_of_window<EditState>(h);
+}
 
-int sel_start(const EditState* s) { return std::min(s->caret, s->anchor); }
-int sel_end(const EditState* s) { return std::max(s->caret, s->anchor); }
+int sel_start(const EditState* s) {
+    return std::min(s->caret, s->anchor);
+}
+int sel_end(const EditState* s) {
+    return std::max(s->caret, s->anchor);
+}
 
 int width_of(const EditState* s, const std::string& text, int from, int to) {
     if (to <= from) return 0;
     return text_width_with(s->font, text.substr((size_t)from, (size_t)(to - from)));
 }
 
-int inner_width(const Window* w) { return w->client.right - w->client.left - 2 * kPad; }
+int inner_width(const Window* w) {
+    return w->client.right - w->client.left - 2 * kPad;
+}
 
 // Keeps the caret inside the shown part of the text.
 void scroll_to_caret(Window* w, EditState* s) {
@@ -51,15 +59,18 @@ void changed(HWND hwnd) {
     notify_parent(hwnd, EN_CHANGE);
 }
 
-void moved(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+void moved(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+}
 
 // Replaces the selection with `text`; by the user, the limit cuts what does not fit.
 void replace_selection(HWND hwnd, std::string text, bool by_user) {
     Window* w = win(hwnd);
     EditState* s = estate(hwnd);
     if (!w || !s) return;
-    text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
-               text.end());
+    text.erase(
+        std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
+        text.end());
     if (w->style & ES_UPPERCASE)
         for (char& c : text) c = (char)toupper((unsigned char)c);
     if (w->style & ES_LOWERCASE)
@@ -103,8 +114,12 @@ void key_down(HWND hwnd, WPARAM vk) {
         case VK_RIGHT:
             to = (!shift && s->caret != s->anchor) ? sel_end(s) : std::min(n, s->caret + 1);
             break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n; break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = n;
+            break;
         case VK_DELETE:
             if (s->caret == s->anchor) {
                 if (s->caret >= n) return;
@@ -112,7 +127,8 @@ void key_down(HWND hwnd, WPARAM vk) {
             }
             replace_selection(hwnd, "", false);
             return;
-        default: return;
+        default:
+            return;
     }
     s->caret = to;
     if (!shift) s->anchor = to;
@@ -160,7 +176,8 @@ void paint_edit(HWND hwnd) {
             std::string part = t.substr((size_t)from, (size_t)(to - from));
             int wdt = text_width_with(s->font, part);
             bool selected = run == 1;
-            if (selected) fill_rect(dc, RECT{x, top, x + wdt, top + th}, sys_color(COLOR_HIGHLIGHT));
+            if (selected)
+                fill_rect(dc, RECT{x, top, x + wdt, top + th}, sys_color(COLOR_HIGHLIGHT));
             COLORREF colour = !enabled   ? sys_color(COLOR_GRAYTEXT)
                               : selected ? sys_color(COLOR_HIGHLIGHTTEXT)
                                          : sys_color(COLOR_WINDOWTEXT);
@@ -190,10 +207,15 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (s) s->font = (HFONT)wparam;
             if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return s ? s->font : 0;
-        case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        case WM_PAINT: paint_edit(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_GETFONT:
+            return s ? s->font : 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        case WM_PAINT:
+            paint_edit(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFOCUS:
             InvalidateRect(hwnd, nullptr, FALSE);
             notify_parent(hwnd, EN_SETFOCUS);
@@ -202,9 +224,15 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             notify_parent(hwnd, EN_KILLFOCUS);
             return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case WM_CHAR: character(hwnd, wparam); return 0;
-        case WM_KEYDOWN: key_down(hwnd, wparam); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_CHAR:
+            character(hwnd, wparam);
+            return 0;
+        case WM_KEYDOWN:
+            key_down(hwnd, wparam);
+            return 0;
         case WM_LBUTTONDOWN:
             if (!w || !s) return 0;
             SetFocus(hwnd);
@@ -246,7 +274,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             }
             return r;
         }
-        case EM_GETSEL: return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
+        case EM_GETSEL:
+            return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
         case EM_SETSEL: {
             if (!s || !w) return 0;
             int n = (int)w->text.size();
@@ -265,7 +294,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case EM_LIMITTEXT:
             if (s) s->limit = wparam == 0 || wparam > (WPARAM)kMaxLimit ? kMaxLimit : (int)wparam;
             return 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 

@@ -26,9 +26,13 @@ struct ListState {
     HFONT font = 0;
 };
 
-ListState* lstate(HWND h) { return state_of_window<ListState>(h); }
+ListState* lstate(HWND h) {
+    return state_of_window<ListState>(h);
+}
 
-int item_height(const ListState* s) { return text_height_with(s->font); }
+int item_height(const ListState* s) {
+    return text_height_with(s->font);
+}
 
 int rows_shown(const Window* w, const ListState* s) {
     int h = w->client.bottom - w->client.top;
@@ -66,8 +70,10 @@ void make_visible(HWND hwnd, int index) {
     ListState* s = lstate(hwnd);
     if (!w || !s || index < 0) return;
     int rows = rows_shown(w, s);
-    if (index < s->top) set_top(hwnd, index);
-    else if (index >= s->top + rows) set_top(hwnd, index - rows + 1);
+    if (index < s->top)
+        set_top(hwnd, index);
+    else if (index >= s->top + rows)
+        set_top(hwnd, index - rows + 1);
 }
 
 void select(HWND hwnd, int index, bool notify) {
@@ -133,15 +139,30 @@ void vscroll(HWND hwnd, int code, int pos) {
     if (!w || !s) return;
     int page = std::max(1, rows_shown(w, s) - 1);
     switch (code) {
-        case SB_LINEUP: set_top(hwnd, s->top - 1); break;
-        case SB_LINEDOWN: set_top(hwnd, s->top + 1); break;
-        case SB_PAGEUP: set_top(hwnd, s->top - page); break;
-        case SB_PAGEDOWN: set_top(hwnd, s->top + page); break;
+        case SB_LINEUP:
+            set_top(hwnd, s->top - 1);
+            break;
+        case SB_LINEDOWN:
+            set_top(hwnd, s->top + 1);
+            break;
+        case SB_PAGEUP:
+            set_top(hwnd, s->top - page);
+            break;
+        case SB_PAGEDOWN:
+            set_top(hwnd, s->top + page);
+            break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: set_top(hwnd, pos); break;
-        case SB_TOP: set_top(hwnd, 0); break;
-        case SB_BOTTOM: set_top(hwnd, max_top(w, s)); break;
-        default: break;
+        case SB_THUMBTRACK:
+            set_top(hwnd, pos);
+            break;
+        case SB_TOP:
+            set_top(hwnd, 0);
+            break;
+        case SB_BOTTOM:
+            set_top(hwnd, max_top(w, s));
+            break;
+        default:
+            break;
     }
 }
 
@@ -152,13 +173,26 @@ void key_down(HWND hwnd, WPARAM vk) {
     int n = (int)s->items.size(), page = std::max(1, rows_shown(w, s) - 1);
     int to = s->sel;
     switch (vk) {
-        case VK_UP: to = s->sel < 0 ? 0 : s->sel - 1; break;
-        case VK_DOWN: to = s->sel + 1; break;
-        case VK_PRIOR: to = s->sel - page; break;
-        case VK_NEXT: to = s->sel < 0 ? page : s->sel + page; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        default: return;
+        case VK_UP:
+            to = s->sel < 0 ? 0 : s->sel - 1;
+            break;
+        case VK_DOWN:
+            to = s->sel + 1;
+            break;
+        case VK_PRIOR:
+            to = s->sel - page;
+            break;
+        case VK_NEXT:
+            to = s->sel < 0 ? page : s->sel + page;
+            break;
+        case VK_HOME:
+            to = 0;
+            break;
+        case VK_END:
+            to = n - 1;
+            break;
+        default:
+            return;
     }
     to = std::clamp(to, 0, n - 1);
     if (to != s->sel) select(hwnd, to, true);
@@ -225,20 +259,33 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             update_scroll(hwnd);
             if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return s ? s->font : 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_SIZE: update_scroll(hwnd); return 0;
-        case WM_PAINT: paint_list(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_GETFONT:
+            return s ? s->font : 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_SIZE:
+            update_scroll(hwnd);
+            return 0;
+        case WM_PAINT:
+            paint_list(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateRect(hwnd, nullptr, FALSE);
             if (w && (w->style & LBS_NOTIFY))
                 notify_parent(hwnd, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
             return 0;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-        case WM_VSCROLL: vscroll(hwnd, (int)wparam, (short)LOWORD(lparam)); return 0;
-        case WM_KEYDOWN: key_down(hwnd, wparam); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
+        case WM_VSCROLL:
+            vscroll(hwnd, (int)wparam, (short)LOWORD(lparam));
+            return 0;
+        case WM_KEYDOWN:
+            key_down(hwnd, wparam);
+            return 0;
         case WM_CHAR:
             if (s && isgraph((int)(unsigned char)wparam)) {
                 char prefix[2] = {(char)wparam, 0};
@@ -267,14 +314,18 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (w && index_at(hwnd, (short)HIWORD(lparam)) >= 0 && (w->style & LBS_NOTIFY))
                 notify_parent(hwnd, LBN_DBLCLK);
             return 0;
-        case LB_ADDSTRING: return insert(hwnd, -1, (const char*)lparam, true);
-        case LB_INSERTSTRING: return insert(hwnd, (int)(short)wparam, (const char*)lparam, false);
+        case LB_ADDSTRING:
+            return insert(hwnd, -1, (const char*)lparam, true);
+        case LB_INSERTSTRING:
+            return insert(hwnd, (int)(short)wparam, (const char*)lparam, false);
         case LB_DELETESTRING: {
             int i = (int)(short)wparam;
             if (!s || i < 0 || i >= (int)s->items.size()) return LB_ERR;
             s->items.erase(s->items.begin() + i);
-            if (s->sel == i) s->sel = -1;
-            else if (s->sel > i) --s->sel;
+            if (s->sel == i)
+                s->sel = -1;
+            else if (s->sel > i)
+                --s->sel;
             update_scroll(hwnd);
             InvalidateRect(hwnd, nullptr, TRUE);
             return (LRESULT)s->items.size();
@@ -298,7 +349,8 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             select(hwnd, i, false);
             return i;
         }
-        case LB_GETCURSEL: return s ? s->sel : LB_ERR;
+        case LB_GETCURSEL:
+            return s ? s->sel : LB_ERR;
         case LB_GETTEXT:
         case LB_GETTEXTLEN: {
             int i = (int)(short)wparam;
@@ -307,7 +359,8 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (message == LB_GETTEXT && lparam) memcpy((char*)lparam, t.c_str(), t.size() + 1);
             return (LRESULT)t.size();
         }
-        case LB_GETCOUNT: return s ? (LRESULT)s->items.size() : 0;
+        case LB_GETCOUNT:
+            return s ? (LRESULT)s->items.size() : 0;
         case LB_FINDSTRING:
             return s ? find_prefix(s, (int)(short)wparam, (const char*)lparam, false) : LB_ERR;
         case LB_SELECTSTRING: {
@@ -315,15 +368,19 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (i >= 0) select(hwnd, i, false);
             return i;
         }
-        case LB_GETTOPINDEX: return s ? s->top : 0;
+        case LB_GETTOPINDEX:
+            return s ? s->top : 0;
         case LB_SETTOPINDEX:
             if (!s || (int)(short)wparam < 0 || (int)(short)wparam >= (int)s->items.size())
                 return LB_ERR;
             set_top(hwnd, (int)(short)wparam);
             return 0;
-        case ZIVO_AM_SELECT: return automation_pick(hwnd, (const char*)lparam, false);
-        case ZIVO_AM_DBLCLICK: return automation_pick(hwnd, (const char*)lparam, true);
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case ZIVO_AM_SELECT:
+            return automation_pick(hwnd, (const char*)lparam, false);
+        case ZIVO_AM_DBLCLICK:
+            return automation_pick(hwnd, (const char*)lparam, true);
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 

@@ -10,7 +10,9 @@ namespace zivo {
 
 namespace {
 
-bool vertical(const Window* w) { return (w->style & SBS_VERT) != 0; }
+bool vertical(const Window* w) {
+    return (w->style & SBS_VERT) != 0;
+}
 
 ScrollGeometry geometry(Window* w) {
     RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -29,14 +31,27 @@ void key(HWND hwnd, WPARAM vk) {
     int code;
     switch (vk) {
         case VK_LEFT:
-        case VK_UP: code = SB_LINEUP; break;
+        case VK_UP:
+            code = SB_LINEUP;
+            break;
         case VK_RIGHT:
-        case VK_DOWN: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-        default: return;
+        case VK_DOWN:
+            code = SB_LINEDOWN;
+            break;
+        case VK_PRIOR:
+            code = SB_PAGEUP;
+            break;
+        case VK_NEXT:
+            code = SB_PAGEDOWN;
+            break;
+        case VK_HOME:
+            code = SB_TOP;
+            break;
+        case VK_END:
+            code = SB_BOTTOM;
+            break;
+        default:
+            return;
     }
     notify(hwnd, code, 0);
     if (win(hwnd)) notify(hwnd, SB_ENDSCROLL, 0);
@@ -65,12 +80,18 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             // A new control has the range 0..0, as in Windows.
             if (w) w->hbar = ScrollBarState{0, 0, 0};
             return 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        case WM_PAINT: paint(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS;
+        case WM_PAINT:
+            paint(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             if (w && (w->style & WS_TABSTOP)) SetFocus(hwnd);
@@ -79,8 +100,11 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             track_scroll_control(hwnd, pt);
             return 0;
         }
-        case WM_KEYDOWN: key(hwnd, wparam); return 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_KEYDOWN:
+            key(hwnd, wparam);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 

@@ -12,9 +12,13 @@ struct StaticState {
     HICON icon = 0;
 };
 
-StaticState* sstate(HWND h) { return state_of_window<StaticState>(h); }
+StaticState* sstate(HWND h) {
+    return state_of_window<StaticState>(h);
+}
 
-bool is_icon(const Window* w) { return (w->style & 0x0F) == SS_ICON; }
+bool is_icon(const Window* w) {
+    return (w->style & 0x0F) == SS_ICON;
+}
 
 void paint_static(HWND hwnd) {
     Window* w = win(hwnd);
@@ -29,9 +33,15 @@ void paint_static(HWND hwnd) {
         } else {
             UINT format = DT_WORDBREAK;
             switch (w->style & 0x0F) {
-                case SS_CENTER: format |= DT_CENTER; break;
-                case SS_RIGHT: format |= DT_RIGHT; break;
-                default: format |= DT_LEFT; break;
+                case SS_CENTER:
+                    format |= DT_CENTER;
+                    break;
+                case SS_RIGHT:
+                    format |= DT_RIGHT;
+                    break;
+                default:
+                    format |= DT_LEFT;
+                    break;
             }
             if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
             draw_text_with(dc, s->font, w->text, r, format,
@@ -72,11 +82,18 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (s) s->font = (HFONT)wparam;
             if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return s ? s->font : 0;
-        case WM_GETDLGCODE: return DLGC_STATIC;
-        case WM_PAINT: paint_static(hwnd); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+        case WM_GETFONT:
+            return s ? s->font : 0;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
+        case WM_PAINT:
+            paint_static(hwnd);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_ENABLE:
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
         case WM_SETTEXT: {
             LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
             if (w && !is_icon(w)) InvalidateRect(hwnd, nullptr, TRUE);
@@ -87,8 +104,10 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             set_icon(hwnd, (HICON)wparam);
             return old;
         }
-        case STM_GETICON: return s ? s->icon : 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case STM_GETICON:
+            return s ? s->icon : 0;
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 

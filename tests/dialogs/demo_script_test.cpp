@@ -41,7 +41,8 @@ fs::path fresh_dir(const std::string& what) {
 }
 
 // Runs the demo with a script file of the scripts folder, or with script text.
-DemoRun run_demo(const std::string& script, bool inline_text = false, const std::string& start_dir = "") {
+DemoRun run_demo(const std::string& script, bool inline_text = false,
+                 const std::string& start_dir = "") {
     DemoRun r;
     r.dir = fresh_dir("run");
     fs::path script_path = fs::path(DIALOG_SCRIPTS) / script;
@@ -130,10 +131,10 @@ TEST(DialogScript, ScrollBarControlSendsItsCodesWithItsHandle) {
     ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
     // Right, Page Down, Home, End, Left, Page Up, each ended by SB_ENDSCROLL; then a click in
     // the middle of the bar, left of the thumb, pages left.
-    std::vector<std::string> expected = {
-        "hscroll 1 51", "hscroll 8", "hscroll 3 61", "hscroll 8", "hscroll 6 0",  "hscroll 8",
-        "hscroll 7 100", "hscroll 8", "hscroll 0 99", "hscroll 8", "hscroll 2 89", "hscroll 8",
-        "hscroll 2 79", "hscroll 8"};
+    std::vector<std::string> expected = {"hscroll 1 51", "hscroll 8", "hscroll 3 61",  "hscroll 8",
+                                         "hscroll 6 0",  "hscroll 8", "hscroll 7 100", "hscroll 8",
+                                         "hscroll 0 99", "hscroll 8", "hscroll 2 89",  "hscroll 8",
+                                         "hscroll 2 79", "hscroll 8"};
     EXPECT_EQ(lines_with(r, {"hscroll"}), expected) << joined(r.log);
 }
 
@@ -163,15 +164,22 @@ TEST(DialogScript, DirectoryListsEnterDirectoriesAndFilterByPattern) {
     }
     fs::create_directories(root / "sub2");
     fs::path real = fs::canonical(root);
-    std::string script = "command 3\nwait\n"
-                         "expect-text 201 " + real.string() + "\n"
-                         "dblclick 202 [sub1]\nwait\n"
-                         "expect-text 201 " + (real / "sub1").string() + "\n"
-                         "select 203 x.jpg\nwait\nexpect-text 205 x.jpg\n"
-                         "dblclick 202 [..]\nwait\n"
-                         "expect-text 201 " + real.string() + "\n"
-                         "click 207\nwait\n"
-                         "key Escape\nwait\nquit\n";
+    std::string script =
+        "command 3\nwait\n"
+        "expect-text 201 " +
+        real.string() +
+        "\n"
+        "dblclick 202 [sub1]\nwait\n"
+        "expect-text 201 " +
+        (real / "sub1").string() +
+        "\n"
+        "select 203 x.jpg\nwait\nexpect-text 205 x.jpg\n"
+        "dblclick 202 [..]\nwait\n"
+        "expect-text 201 " +
+        real.string() +
+        "\n"
+        "click 207\nwait\n"
+        "key Escape\nwait\nquit\n";
     DemoRun r = run_demo(script, true, real.string());
     ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
     std::vector<std::string> expected = {
@@ -203,7 +211,8 @@ TEST(DialogScript, ScreenshotOfTheTestDialog) {
     fs::path png = r.dir / "test_dialog.png";
     ASSERT_TRUE(fs::exists(png));
     EXPECT_GT(fs::file_size(png), 1000u);
-    if (const char* keep = getenv("DIALOG_SCREENSHOT_COPY")) fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
+    if (const char* keep = getenv("DIALOG_SCREENSHOT_COPY"))
+        fs::copy_file(png, keep, fs::copy_options::overwrite_existing);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ TEST_F(DialogTest, ItemNumbersAndTexts) {
         UINT value;
     };
     const Case cases[] = {
-        {"123", FALSE, TRUE, 123},     {"  42 ", FALSE, TRUE, 42},  {"65535", FALSE, TRUE, 65535},
-        {"65536", FALSE, FALSE, 0},    {"-5", FALSE, FALSE, 0},     {"-5", TRUE, TRUE, 0xFFFB},
-        {"32768", TRUE, FALSE, 0},     {"12a", FALSE, FALSE, 0},    {"", FALSE, FALSE, 0},
+        {"123", FALSE, TRUE, 123},  {"  42 ", FALSE, TRUE, 42}, {"65535", FALSE, TRUE, 65535},
+        {"65536", FALSE, FALSE, 0}, {"-5", FALSE, FALSE, 0},    {"-5", TRUE, TRUE, 0xFFFB},
+        {"32768", TRUE, FALSE, 0},  {"12a", FALSE, FALSE, 0},   {"", FALSE, FALSE, 0},
     };
     for (const Case& c : cases) {
         SetDlgItemText(d, 102, c.text);
@@ -133,7 +133,7 @@ TEST_F(DialogTest, ListBoxScrollsOnAPostedThumbPosition) {
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 0);
     EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 11, 0), LB_ERR);
     EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), LB_ERR);
-    EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, (WPARAM)-1, (LPARAM)"H"), 3);
+    EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, (WPARAM)-1, (LPARAM) "H"), 3);
     SendMessage(list, LB_RESETCONTENT, 0, 0);
     EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0);
     GetScrollRange(list, SB_VERT, &lo, &hi);

@@ -8,7 +8,7 @@
 #include "platform/user.h"
 
 class DialogTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         zivo::screen_config c;
         c.width = 800;
@@ -44,8 +44,6 @@ protected:
         }
     }
     // The test dialog (from the test program's resources), modeless, with no procedure.
-    HWND test_dialog(const char* name = "TESTDLG") {
-        return CreateDialog(0, name, owner, nullptr);
-    }
+    HWND test_dialog(const char* name = "TESTDLG") { return CreateDialog(0, name, owner, nullptr); }
     HWND owner = 0;
 };

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class DlgDirTest : public DialogTest {
-protected:
+  protected:
     void SetUp() override {
         DialogTest::SetUp();
         saved_cwd = fs::current_path();
@@ -75,7 +75,9 @@ TEST_F(DlgDirTest, AttributesChooseWhatIsListed) {
         Items expected;
     };
     const std::vector<Case> cases = {
-        {"directories only", "*", DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY,
+        {"directories only",
+         "*",
+         DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY,
          {"[..]", "[pics]", "[Zeta]"}},
         {"files by extension", "*.bmp", DDL_ARCHIVE, {"c.bmp"}},
         {"every file", "*.*", DDL_ARCHIVE, {"a.jpg", "B.JPG", "c.bmp", "README"}},

@@ -57,7 +57,7 @@ const char* focus_name() {
 }
 
 // ---- The test dialog ----------------------------------------------------------------------------
-const char* const kItems[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot",
+const char* const kItems[] = {"alpha", "bravo", "charlie", "delta",  "echo", "foxtrot",
                               "golf",  "hotel", "india",   "juliet", "kilo"};
 
 void init_test_dialog(HWND dialog) {
@@ -80,15 +80,31 @@ BOOL scroll_test_dialog(HWND dialog, WPARAM code, LPARAM lparam) {
     if (GetWindowWord(bar, GWW_ID) != 140) return FALSE;
     int v = g.zoom;
     switch (code) {
-        case SB_LINEUP: v = v - 1; break;
-        case SB_LINEDOWN: v = v + 1; break;
-        case SB_PAGEUP: v = v - 10; break;
-        case SB_PAGEDOWN: v = v + 10; break;
+        case SB_LINEUP:
+            v = v - 1;
+            break;
+        case SB_LINEDOWN:
+            v = v + 1;
+            break;
+        case SB_PAGEUP:
+            v = v - 10;
+            break;
+        case SB_PAGEDOWN:
+            v = v + 10;
+            break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: v = (int)LOWORD(lparam); break;
-        case SB_TOP: v = 0; break;
-        case SB_BOTTOM: v = 100; break;
-        default: log_line("hscroll %d", (int)code); return FALSE;
+        case SB_THUMBTRACK:
+            v = (int)LOWORD(lparam);
+            break;
+        case SB_TOP:
+            v = 0;
+            break;
+        case SB_BOTTOM:
+            v = 100;
+            break;
+        default:
+            log_line("hscroll %d", (int)code);
+            return FALSE;
     }
     v = v < 0 ? 0 : v > 100 ? 100 : v;
     log_line("hscroll %d %d", (int)code, v);
@@ -118,15 +134,20 @@ void finish_test_dialog(HWND dialog, int result) {
 
 BOOL test_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-        case WM_INITDIALOG: init_test_dialog(dialog); return TRUE;
-        case WM_HSCROLL: return scroll_test_dialog(dialog, wparam, lparam);
+        case WM_INITDIALOG:
+            init_test_dialog(dialog);
+            return TRUE;
+        case WM_HSCROLL:
+            return scroll_test_dialog(dialog, wparam, lparam);
         case WM_COMMAND: {
             int code = (int)HIWORD(lparam);
             log_line("command %d %d focus %s owner-enabled %d", (int)wparam, code, focus_name(),
                      IsWindowEnabled(g.main) ? 1 : 0);
             switch (wparam) {
                 case 1:
-                case 2: finish_test_dialog(dialog, (int)wparam); return TRUE;
+                case 2:
+                    finish_test_dialog(dialog, (int)wparam);
+                    return TRUE;
                 case 150: {
                     // Apply: the typed name goes into the centred text.
                     char name[64];
@@ -149,10 +170,12 @@ BOOL test_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
                         log_line("%s %s", code == LBN_SELCHANGE ? "selchange" : "dblclk", item);
                     }
                     return TRUE;
-                default: return FALSE;
+                default:
+                    return FALSE;
             }
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -202,12 +225,16 @@ BOOL dir_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
             list_directory(dialog, ".");
             return TRUE;
         case 1:
-        case 2: EndDialog(dialog, (int)wparam); return TRUE;
-        default: return FALSE;
+        case 2:
+            EndDialog(dialog, (int)wparam);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
-// ---- The main window ------------------------------------------------------------------------------
+// ---- The main window
+// ------------------------------------------------------------------------------
 LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_COMMAND:
@@ -232,12 +259,20 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
                     log_line("missing dialog returned %d",
                              DialogBox(g.instance, "NOSUCHDLG", hwnd, test_dialog_proc));
                     return 0;
-                case 9: log_line("main command 9 ticks %s", g.ticks > 0 ? "running" : "none"); return 0;
-                default: return 0;
+                case 9:
+                    log_line("main command 9 ticks %s", g.ticks > 0 ? "running" : "none");
+                    return 0;
+                default:
+                    return 0;
             }
-        case WM_TIMER: ++g.ticks; return 0;
-        case WM_DESTROY: PostQuitMessage(0); return 0;
-        default: return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_TIMER:
+            ++g.ticks;
+            return 0;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
     }
 }
 
