@@ -421,6 +421,7 @@ int main() {
     WNDCLASS lc{};
     lc.lpfnWndProc = list_proc;
     lc.hInstance = g.instance;
+    lc.hbrBackground = (HBRUSH)GetStockObject(LTGRAY_BRUSH);
     lc.lpszClassName = "DemoList";
     if (!RegisterClass(&lc)) return 1;
 
