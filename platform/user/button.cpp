@@ -225,6 +225,9 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_SETFOCUS:
+            note_control_focus(hwnd);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;

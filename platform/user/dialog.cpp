@@ -24,6 +24,7 @@ struct DialogState {
     int base_x = 4, base_y = 8;  // dialog base units of the font
     HWND saved_focus = 0;        // the control that gets the focus when the dialog is activated
     ModalRun* modal = nullptr;   // the DialogBox loop running for this dialog
+    int default_id = -1;         // the template's default push button
     bool ended = false;          // EndDialog was called
     int result = 0;
 };
@@ -242,6 +243,7 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
         }
         send(h, WM_SETFONT, s->font, FALSE);
     }
+    if (HWND def = default_button(dialog)) s->default_id = GetDlgCtrlID(def);
     HWND first = GetNextDlgTabItem(dialog, 0, FALSE);
     s->saved_focus = first;
     BOOL set_focus = proc ? proc(dialog, WM_INITDIALOG, first, param) : TRUE;
@@ -257,6 +259,25 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
 }
 
 }  // namespace
+
+// A push button that gets the focus is the default push button while it has it (Enter presses
+// it); when the focus goes to any other control, the template's default button is the default
+// again, as in Windows.
+void note_control_focus(HWND control) {
+    Window* c = win(control);
+    DialogState* s = c ? dialog_state(c->parent) : nullptr;
+    if (!s) return;
+    Window* d = win(c->parent);
+    bool push = is_class(control, "BUTTON") &&
+                (button_kind(control) == BS_PUSHBUTTON || button_kind(control) == BS_DEFPUSHBUTTON);
+    HWND wanted = push ? control : (s->default_id >= 0 ? GetDlgItem(d->handle, s->default_id) : 0);
+    for (HWND h : d->children) {
+        int kind = button_kind(h);
+        if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) continue;
+        int should = h == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if (kind != should) send(h, BM_SETSTYLE, (WPARAM)should, TRUE);
+    }
+}
 
 }  // namespace zivo
 

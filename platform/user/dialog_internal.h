@@ -77,6 +77,8 @@ void notify_parent(HWND control, WORD code);
 // The control's kind of button (BS_ low 4 bits), or -1 when it is not a BUTTON.
 int button_kind(HWND control);
 bool is_class(HWND control, const char* class_name);
+// A control of a dialog got the focus: a push button becomes the default button meanwhile.
+void note_control_focus(HWND control);
 // Clicks a button as the keyboard would (checks an automatic box or radio button, sends
 // BN_CLICKED).
 void click_button(HWND control);

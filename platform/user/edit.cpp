@@ -217,6 +217,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_SETFOCUS:
+            note_control_focus(hwnd);
             InvalidateRect(hwnd, nullptr, FALSE);
             notify_parent(hwnd, EN_SETFOCUS);
             return 0;

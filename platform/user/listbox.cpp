@@ -273,6 +273,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
+            if (message == WM_SETFOCUS) note_control_focus(hwnd);
             InvalidateRect(hwnd, nullptr, FALSE);
             if (w && (w->style & LBS_NOTIFY))
                 notify_parent(hwnd, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);

@@ -88,6 +88,9 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_SETFOCUS:
+            note_control_focus(hwnd);
+            InvalidateRect(hwnd, nullptr, FALSE);
+            return 0;
         case WM_KILLFOCUS:
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, FALSE);

@@ -163,3 +163,26 @@ TEST_F(DialogTest, EditSelectionAndReplacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, FocusedPushButtonIsTheDefaultMeanwhile) {
+    HWND d = test_dialog();
+    ASSERT_NE(d, 0);
+    auto is_default = [&](int id) {
+        return (SendDlgItemMessage(d, id, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) != 0;
+    };
+    EXPECT_EQ(SendMessage(d, DM_GETDEFID, 0, 0), MAKELONG(1, DC_HASDEFID));
+    SetFocus(GetDlgItem(d, 150));
+    EXPECT_TRUE(is_default(150));
+    EXPECT_FALSE(is_default(1));
+    SetFocus(GetDlgItem(d, 2));
+    EXPECT_TRUE(is_default(2));
+    EXPECT_FALSE(is_default(150));
+    // Any other control: the template's default again.
+    SetFocus(GetDlgItem(d, 102));
+    EXPECT_TRUE(is_default(1));
+    EXPECT_FALSE(is_default(2));
+}
+
+}  // namespace
