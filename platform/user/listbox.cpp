@@ -54,6 +54,20 @@ void update_scroll(HWND hwnd) {
     SetScrollPos(hwnd, SB_VERT, s->top, TRUE);
 }
 
+// The list's height is cut to whole rows, as Windows does for list boxes, so that no row shows
+// in part.
+void fit_whole_rows(HWND hwnd) {
+    Window* w = win(hwnd);
+    ListState* s = lstate(hwnd);
+    if (!w || !s) return;
+    int client_h = w->client.bottom - w->client.top, row = std::max(1, item_height(s));
+    int extra = client_h - std::max(1, client_h / row) * row;
+    if (extra <= 0 || client_h < row) return;
+    RECT r = w->rect;
+    SetWindowPos(hwnd, 0, 0, 0, r.right - r.left, r.bottom - r.top - extra,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void set_top(HWND hwnd, int top) {
     Window* w = win(hwnd);
     ListState* s = lstate(hwnd);
@@ -256,6 +270,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_SETFONT:
             if (s) s->font = (HFONT)wparam;
+            fit_whole_rows(hwnd);
             update_scroll(hwnd);
             if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;

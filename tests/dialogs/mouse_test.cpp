@@ -168,3 +168,36 @@ TEST_F(MouseTest, ClicksOnButtonsAndTheParentNotification) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MouseTest, ListBoxScrollsWithItsOwnBar) {
+    HWND list = GetDlgItem(dialog, 131);
+    for (const char* s : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"})
+        SendMessage(list, LB_ADDSTRING, 0, (LPARAM)s);
+    RECT r = screen_rect(131);
+    RECT client;
+    GetClientRect(list, &client);
+    // The bar is at the right inside the border: its lower arrow scrolls one row down, its
+    // upper arrow one row up.
+    // (Presses alternate between the arrows so that no two make a double click.)
+    int bar_x = r.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
+    POINT down{bar_x, r.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    POINT up{bar_x, r.top + 1 + GetSystemMetrics(SM_CYVSCROLL) / 2};
+    press(down);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+    press(up);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 0);
+    press(down);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+    // Whole rows only: the client height is a multiple of the row height.
+    HDC dc = GetDC(list);
+    SelectObject(dc, (HFONT)SendMessage(list, WM_GETFONT, 0, 0));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    ReleaseDC(list, dc);
+    EXPECT_EQ(client.bottom % tm.tmHeight, 0) << client.bottom << " " << tm.tmHeight;
+}
+
+}  // namespace
