@@ -180,13 +180,16 @@ TEST_F(MouseTest, ListBoxScrollsWithItsOwnBar) {
     GetClientRect(list, &client);
     // The bar is at the right inside the border: its lower arrow scrolls one row down, its
     // upper arrow one row up.
-    // (Presses alternate between the arrows so that no two make a double click.)
     int bar_x = r.right - 1 - GetSystemMetrics(SM_CXVSCROLL) / 2;
     POINT down{bar_x, r.bottom - 1 - GetSystemMetrics(SM_CYVSCROLL) / 2};
     POINT up{bar_x, r.top + 1 + GetSystemMetrics(SM_CYVSCROLL) / 2};
     press(down);
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
     EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1);
+    press(down);  // quickly again: a second press, not a double click that does nothing
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 2);
+    press(up);
+    EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
     press(up);
     EXPECT_EQ(GetScrollPos(list, SB_VERT), 0);
     press(down);
