@@ -43,6 +43,11 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return default_nc_button_down(w, (int)wparam,
                                           POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
         case WM_NCLBUTTONDBLCLK:
+            // A quick second press on a window's scroll bar is one more press (one more line or
+            // page), as with a single click.
+            if (wparam == HTVSCROLL || wparam == HTHSCROLL)
+                return default_nc_button_down(w, (int)wparam,
+                                              POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
             if (wparam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
                 send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
             return 0;

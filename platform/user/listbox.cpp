@@ -326,10 +326,6 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_LBUTTONUP:
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
-        case WM_NCLBUTTONDBLCLK:
-            // A quick second press on the list's own bar is one more press, not a double click.
-            if (wparam == HTVSCROLL) return DefWindowProc(hwnd, WM_NCLBUTTONDOWN, wparam, lparam);
-            return DefWindowProc(hwnd, message, wparam, lparam);
         case WM_LBUTTONDBLCLK:
             if (w && index_at(hwnd, (short)HIWORD(lparam)) >= 0 && (w->style & LBS_NOTIFY))
                 notify_parent(hwnd, LBN_DBLCLK);

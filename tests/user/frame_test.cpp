@@ -181,3 +181,21 @@ TEST_F(UserTest, ScrollBarControlTellsItsParentWithItsHandle) {
         EXPECT_EQ(got[1].wparam, (WPARAM)SB_ENDSCROLL);
     }
 }
+
+TEST_F(UserTest, QuickSecondClickOnAScrollArrowScrollsAgain) {
+    HWND w = top("bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 50, 50, 300, 200);
+    SetScrollRange(w, SB_VERT, 0, 100, FALSE);
+    drain();
+    RECT client;
+    GetClientRect(w, &client);
+    POINT arrow{client.right + GetSystemMetrics(SM_CXVSCROLL) / 2,
+                client.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2};
+    ClientToScreen(w, &arrow);
+    seen().clear();
+    click_at(arrow.x, arrow.y);
+    click_at(arrow.x, arrow.y);  // within the double-click time
+    drain();
+    int line_downs = 0;
+    for (const Seen& s : seen_of(WM_VSCROLL, w)) line_downs += s.wparam == SB_LINEDOWN;
+    EXPECT_EQ(line_downs, 2);
+}
