@@ -21,7 +21,9 @@ void reader_start(bit_reader& r, const uint8_t* data, size_t size, size_t offset
 // occupied one byte of the buffer, plus one for the byte skipped after it.
 bit_position reader_position(const bit_reader& r) {
     int held = (r.count + 7) >> 3;
-    uint32_t skips = held ? std::popcount(r.skipped & ((1u << held) - 1)) : 0;
+    // Skipped bytes are rare in the read-ahead: most positions need no count of them.
+    uint32_t recent = held ? r.skipped & ((1u << held) - 1) : 0;
+    uint32_t skips = recent ? std::popcount(recent) : 0;
     bit_position p;
     p.offset = r.next - size_t(held) - skips;
     p.bit_index = (r.count & 7) ? (r.count & 7) - 1 : 7;

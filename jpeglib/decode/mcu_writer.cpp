@@ -183,6 +183,22 @@ void write_colour_mcu(const mcu_samples& mcu, int sampling_code, int pixel_forma
 void write_grey_block(const int16_t y[64], const strip_rows& strip, uint32_t x) {
     if (x >= strip.width) return;
     uint32_t n = strip.width - x < 8 ? strip.width - x : 8;
+#if defined(__SSE2__)
+    if (n == 8) {
+        // Hot path: Y + 128 with 16-bit saturation (any value it saturates lies beyond 0..255
+        // either way), then packed to bytes with the same limits, two rows per register.
+        const __m128i offset = _mm_set1_epi16(128);
+        for (int row = 0; row < 8; row += 2) {
+            __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 8 * row));
+            __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 8 * row + 8));
+            __m128i p = _mm_packus_epi16(_mm_adds_epi16(a, offset), _mm_adds_epi16(b, offset));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(strip.rows[row] + x), p);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(strip.rows[row + 1] + x),
+                             _mm_srli_si128(p, 8));
+        }
+        return;
+    }
+#endif
     for (int row = 0; row < 8; ++row) {
         uint8_t* out = strip.rows[row] + x;
         const int16_t* in = y + 8 * row;

@@ -74,6 +74,10 @@ struct engine {
     char source_name[80] = {};
     uint16_t meter_rows = 0;
     uint16_t meter_total = 0;
+    // The working quantisation tables in natural order, so that blocks are decoded and
+    // transformed in natural order with no reordering per block.
+    alignas(16) int16_t luma_quant[64] = {};
+    alignas(16) int16_t chroma_quant[64] = {};
 };
 
 int16_t fail(engine& e, int16_t status, const char* message) {
@@ -146,8 +150,11 @@ void start_reader(engine& e, uint32_t offset, int bit_index) {
 int16_t refill(engine& e) {
     input_state& in = e.in;
     if (in.exhausted) return 0;
-    bit_position at = reader_position(e.reader);
+    // The next byte to take into the read-ahead lies at or after the position: while it is
+    // short of the margin, so is the position, and no refill is due.
     uint32_t margin = in.margin > in.size / 2 ? in.margin : in.size / 2;
+    if (e.reader.next + margin < in.size) return 0;
+    bit_position at = reader_position(e.reader);
     if (at.offset == 0 || at.offset + margin < in.size) return 0;
     uint32_t consumed = static_cast<uint32_t>(at.offset);
     uint32_t keep = in.valid > consumed ? in.valid - consumed : 0;
@@ -165,6 +172,10 @@ int16_t refill(engine& e) {
 
 // True once the reader has gone past the last byte the source delivered.
 bool past_delivered_data(const engine& e) {
+    // Every read-ahead byte that still holds unread bits came from before `next`: while
+    // `next` less those bytes is short of the delivered data, the position is too.
+    size_t held = static_cast<size_t>((e.reader.count + 7) >> 3);
+    if (e.reader.next < e.in.valid + held) return false;
     bit_position at = reader_position(e.reader);
     return at.offset > e.in.valid || (at.offset == e.in.valid && at.bit_index != 7);
 }
@@ -411,17 +422,19 @@ int16_t set_up(engine& e) {
     e.meter_rows = 0;
     e.meter_total = static_cast<uint16_t>(e.layout.height > 0xFFFF ? 0xFFFF : e.layout.height);
     lib.dc_predictor[0] = lib.dc_predictor[1] = lib.dc_predictor[2] = 0;
+    natural_quant(lib.luma_quant, e.luma_quant);
+    natural_quant(lib.chroma_quant, e.chroma_quant);
     return first_input(e);
 }
 
 // ---- The strip loop --------------------------------------------------------------------------
 // ---- One MCU (F.2.2: each block decoded, A.3.3: dequantised and transformed) -----------------
 void decode_samples(engine& e, int component, int16_t out[64]) {
-    int16_t coefficients[64];
+    alignas(16) int16_t coefficients[64];
     int table_class = component == 0 ? 0 : 1;
     lib.dc_predictor[component] =
-        decode_block(e.reader, lib.dc_predictor[component], table_class, coefficients);
-    inverse_dct(out, component == 0 ? lib.luma_quant : lib.chroma_quant, coefficients);
+        decode_block_natural(e.reader, lib.dc_predictor[component], table_class, coefficients);
+    inverse_dct_natural(out, component == 0 ? e.luma_quant : e.chroma_quant, coefficients);
 }
 
 int16_t decode_mcu(engine& e, uint32_t index) {
