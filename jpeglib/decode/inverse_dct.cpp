@@ -138,12 +138,24 @@ void inverse_dct_portable(int16_t out[64], const int16_t quant[64],
 namespace {
 
 // Eight transforms side by side, one per 16-bit lane; every operation wraps at 16 bits as the
-// transform's arithmetic does. T_k(x) = bits 8..23 of the 32-bit product x * C_k: the high
-// half's low byte above the low half's high byte.
+// transform's arithmetic does. T_k(x) = floor(x * C_k / 256) with C_k = 256 h + l, l in
+// -128..127: x * h is a whole part, and floor(x * l / 256) is the high half of x * 256 l (which
+// fits 16 bits), so the sum is exactly bits 8..23 of x * C_k.
+constexpr int16_t whole_part(int32_t c) { return int16_t((c + 128) >> 8); }
+constexpr int16_t fraction_part(int32_t c) { return int16_t((c - 256 * whole_part(c)) * 256); }
+
+constexpr bool splits_exactly() {
+    for (int32_t c : idct_constants) {
+        int32_t l = c - 256 * whole_part(c);
+        if (l < -128 || l > 127) return false;
+    }
+    return true;
+}
+static_assert(splits_exactly(), "every constant's fraction part must fit 16 bits once scaled");
+
 inline __m128i T8(__m128i x, int16_t c) {
-    __m128i k = _mm_set1_epi16(c);
-    __m128i lo = _mm_mullo_epi16(x, k), hi = _mm_mulhi_epi16(x, k);
-    return _mm_or_si128(_mm_slli_epi16(hi, 8), _mm_srli_epi16(lo, 8));
+    const __m128i h = _mm_set1_epi16(whole_part(c)), l = _mm_set1_epi16(fraction_part(c));
+    return _mm_add_epi16(_mm_mullo_epi16(x, h), _mm_mulhi_epi16(x, l));
 }
 
 template <int S>
