@@ -126,8 +126,23 @@ int16_t deliver_to_file(jpeg_control* ctl, const strip_destination& dest,
     uint32_t last = image_row(layout, k, rows - 1);
     if (!seek_to(dest.file, dest.data_offset + (layout.height - 1 - last) * stride))
         return write_failed(ctl, dest);
-    for (int i = rows - 1; i >= 0; --i)
-        if (!write_bytes(dest.file, layout.row[i], stride)) return write_failed(ctl, dest);
+    // The rows are gathered in file order into a staging area and go out in as few writes as
+    // it allows (a row longer than the area goes out by itself).
+    static uint8_t staging[64 * 1024];
+    uint32_t held = 0;
+    for (int i = rows - 1; i >= 0; --i) {
+        if (held + stride > sizeof staging) {
+            if (held && !write_bytes(dest.file, staging, held)) return write_failed(ctl, dest);
+            held = 0;
+        }
+        if (stride > sizeof staging) {
+            if (!write_bytes(dest.file, layout.row[i], stride)) return write_failed(ctl, dest);
+            continue;
+        }
+        std::memcpy(staging + held, layout.row[i], stride);
+        held += stride;
+    }
+    if (held && !write_bytes(dest.file, staging, held)) return write_failed(ctl, dest);
     return 0;
 }
 

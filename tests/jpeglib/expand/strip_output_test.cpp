@@ -42,6 +42,10 @@ const delivery_case cases[] = {
     {"split_memdib_5000_wide", DestMemDib, FILE_BMP_24, 3, 5000, 20, SAMPLING_LR2, true, true},
     {"split_file_5000_wide", DestFile, FILE_BMP_24, 3, 5000, 9, SAMPLING_LR2, true, true},
     {"split_function_5000_wide", DestFunction, FILE_JPEG, 3, 5000, 17, SAMPLING_LR2, false, true},
+    // Bottom-up rows are gathered before they are written: rows of 66,000 bytes are longer than
+    // the gathering area, rows of 21,000 bytes fill it after three.
+    {"split_file_rows_beyond_staging", DestFile, FILE_BMP_24, 3, 22000, 10, SAMPLING_HR, true, true},
+    {"split_file_7000_wide", DestFile, FILE_BMP_24, 3, 7000, 21, SAMPLING_LR2, true, true},
 };
 
 uint8_t mark(uint32_t y) {
