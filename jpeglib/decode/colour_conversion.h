@@ -24,7 +24,9 @@ struct chroma_terms {
 void compute_chroma_terms(const int16_t* cb, const int16_t* cr, chroma_terms& terms);
 void convert_with_terms(const int16_t* y, const chroma_terms& terms, uint8_t* r, uint8_t* g,
                         uint8_t* b);
-// The same in portable C++; `convert_with_terms` is this one where no vector unit is used.
+// The same in portable C++; `compute_chroma_terms` and `convert_with_terms` are these where no
+// vector unit is used.
+void compute_chroma_terms_portable(const int16_t* cb, const int16_t* cr, chroma_terms& terms);
 void convert_with_terms_portable(const int16_t* y, const chroma_terms& terms, uint8_t* r,
                                  uint8_t* g, uint8_t* b);
 

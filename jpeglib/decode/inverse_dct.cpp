@@ -164,24 +164,39 @@ inline __m128i rounded8(__m128i v) {
     return _mm_add_epi16(_mm_srai_epi16(v, S), bit);
 }
 
-template <int S>
+// With HALF, inputs x[4..7] are known to be 0: their products are 0, and leaving out the
+// additions of 0 changes no value.
+template <int S, bool HALF = false>
 inline void transform8(const __m128i x[8], __m128i y[8]) {
-    __m128i a = _mm_slli_epi16(x[0], 2), b = _mm_slli_epi16(x[4], 2);
+    __m128i a = _mm_slli_epi16(x[0], 2);
     __m128i t2x2 = T8(x[2], int16_t(C2)), t6x2 = T8(x[2], int16_t(C6));
-    __m128i t2x6 = T8(x[6], int16_t(C2)), t6x6 = T8(x[6], int16_t(C6));
-    __m128i apb = _mm_add_epi16(a, b), amb = _mm_sub_epi16(a, b);
-    __m128i e0 = _mm_add_epi16(apb, _mm_add_epi16(t2x2, t6x6));
-    __m128i e3 = _mm_sub_epi16(apb, _mm_add_epi16(t2x2, t6x6));
-    __m128i e1 = _mm_add_epi16(amb, _mm_sub_epi16(t6x2, t2x6));
-    __m128i e2 = _mm_sub_epi16(amb, _mm_sub_epi16(t6x2, t2x6));
-    __m128i o0 = _mm_add_epi16(_mm_add_epi16(T8(x[1], int16_t(C1)), T8(x[3], int16_t(C3))),
-                               _mm_add_epi16(T8(x[5], int16_t(C5)), T8(x[7], int16_t(C7))));
-    __m128i o1 = _mm_sub_epi16(_mm_sub_epi16(T8(x[1], int16_t(C3)), T8(x[3], int16_t(C7))),
-                               _mm_add_epi16(T8(x[5], int16_t(C1)), T8(x[7], int16_t(C5))));
-    __m128i o2 = _mm_add_epi16(_mm_sub_epi16(T8(x[1], int16_t(C5)), T8(x[3], int16_t(C1))),
-                               _mm_add_epi16(T8(x[5], int16_t(C7)), T8(x[7], int16_t(C3))));
-    __m128i o3 = _mm_add_epi16(_mm_sub_epi16(T8(x[1], int16_t(C7)), T8(x[3], int16_t(C5))),
-                               _mm_sub_epi16(T8(x[5], int16_t(C3)), T8(x[7], int16_t(C1))));
+    __m128i e0, e1, e2, e3, o0, o1, o2, o3;
+    if constexpr (HALF) {
+        e0 = _mm_add_epi16(a, t2x2);
+        e3 = _mm_sub_epi16(a, t2x2);
+        e1 = _mm_add_epi16(a, t6x2);
+        e2 = _mm_sub_epi16(a, t6x2);
+        o0 = _mm_add_epi16(T8(x[1], int16_t(C1)), T8(x[3], int16_t(C3)));
+        o1 = _mm_sub_epi16(T8(x[1], int16_t(C3)), T8(x[3], int16_t(C7)));
+        o2 = _mm_sub_epi16(T8(x[1], int16_t(C5)), T8(x[3], int16_t(C1)));
+        o3 = _mm_sub_epi16(T8(x[1], int16_t(C7)), T8(x[3], int16_t(C5)));
+    } else {
+        __m128i b = _mm_slli_epi16(x[4], 2);
+        __m128i t2x6 = T8(x[6], int16_t(C2)), t6x6 = T8(x[6], int16_t(C6));
+        __m128i apb = _mm_add_epi16(a, b), amb = _mm_sub_epi16(a, b);
+        e0 = _mm_add_epi16(apb, _mm_add_epi16(t2x2, t6x6));
+        e3 = _mm_sub_epi16(apb, _mm_add_epi16(t2x2, t6x6));
+        e1 = _mm_add_epi16(amb, _mm_sub_epi16(t6x2, t2x6));
+        e2 = _mm_sub_epi16(amb, _mm_sub_epi16(t6x2, t2x6));
+        o0 = _mm_add_epi16(_mm_add_epi16(T8(x[1], int16_t(C1)), T8(x[3], int16_t(C3))),
+                           _mm_add_epi16(T8(x[5], int16_t(C5)), T8(x[7], int16_t(C7))));
+        o1 = _mm_sub_epi16(_mm_sub_epi16(T8(x[1], int16_t(C3)), T8(x[3], int16_t(C7))),
+                           _mm_add_epi16(T8(x[5], int16_t(C1)), T8(x[7], int16_t(C5))));
+        o2 = _mm_add_epi16(_mm_sub_epi16(T8(x[1], int16_t(C5)), T8(x[3], int16_t(C1))),
+                           _mm_add_epi16(T8(x[5], int16_t(C7)), T8(x[7], int16_t(C3))));
+        o3 = _mm_add_epi16(_mm_sub_epi16(T8(x[1], int16_t(C7)), T8(x[3], int16_t(C5))),
+                           _mm_sub_epi16(T8(x[5], int16_t(C3)), T8(x[7], int16_t(C1))));
+    }
     y[0] = rounded8<S>(_mm_add_epi16(e0, o0));
     y[7] = _mm_srai_epi16(_mm_sub_epi16(e0, o0), S);
     y[1] = rounded8<S>(_mm_add_epi16(e1, o1));
@@ -229,11 +244,25 @@ inline void transform_rows(const __m128i r[8], int16_t out[64]) {
         for (int n = 4; n < 8; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, bottom);
         return;
     }
+    // Columns 4..7 all 0: the row transforms have x4..x7 = 0. Rows 4..7 all 0: so are rows
+    // 4..7 of the intermediate (a zero row transforms to zeros), the column transforms' x4..x7.
+    __m128i high_rows = _mm_or_si128(_mm_or_si128(r[4], r[5]), _mm_or_si128(r[6], r[7]));
+    __m128i high_columns = _mm_or_si128(_mm_or_si128(r[0], r[1]), _mm_or_si128(r[2], r[3]));
+    high_columns = _mm_srli_si128(_mm_or_si128(high_columns, high_rows), 8);
+    const __m128i zero = _mm_setzero_si128();
+    bool narrow = _mm_movemask_epi8(_mm_cmpeq_epi16(high_columns, zero)) == 0xFFFF;
+    bool short_columns = _mm_movemask_epi8(_mm_cmpeq_epi16(high_rows, zero)) == 0xFFFF;
     __m128i x[8], y[8];
-    transpose8(r, x);      // x[j]: column j, one row transform per lane
-    transform8<3>(x, y);   // y[n]: row n of the (transposed) intermediate
-    transpose8(y, x);      // x[j]: column j of the intermediate, one column transform per lane
-    transform8<4>(x, y);   // y[n]: output row n
+    transpose8(r, x);  // x[j]: column j, one row transform per lane
+    if (narrow)        // y[n]: row n of the (transposed) intermediate
+        transform8<3, true>(x, y);
+    else
+        transform8<3>(x, y);
+    transpose8(y, x);  // x[j]: column j of the intermediate, one column transform per lane
+    if (short_columns)  // y[n]: output row n
+        transform8<4, true>(x, y);
+    else
+        transform8<4>(x, y);
     for (int n = 0; n < 8; ++n) _mm_storeu_si128(reinterpret_cast<__m128i*>(out) + n, y[n]);
 }
 

@@ -97,8 +97,10 @@ TEST_F(Colour, ProductEqualsReferenceOnRandomBlocks) {
                     g[i] == set_block(sets.data(), 0, 4)[i] &&
                     b[i] == set_block(sets.data(), 0, 5)[i];
         ASSERT_TRUE(same) << "block " << block;
-        chroma_terms terms;
+        chroma_terms terms, portable_terms;
         compute_chroma_terms(cb, cr, terms);
+        compute_chroma_terms_portable(cb, cr, portable_terms);
+        ASSERT_EQ(0, std::memcmp(&terms, &portable_terms, sizeof terms)) << "block " << block;
         uint8_t r2[64], g2[64], b2[64];
         convert_with_terms_portable(y, terms, r2, g2, b2);
         ASSERT_EQ(0, std::memcmp(r, r2, 64));

@@ -60,13 +60,20 @@ TEST_F(InverseDct, SingleCoefficientBlocks) {
     }
 }
 
+// Zigzag index of natural position n.
+int zigzag_of(int n) {
+    for (int k = 0; k < 64; ++k)
+        if (natural_order[k] == n) return k;
+    return 0;
+}
+
 TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
     std::mt19937 rng(42);
     auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
     int16_t coefficients[64], quant[64], out[64], ref[64];
     const int blocks = 1400000;
     for (int b = 0; b < blocks; ++b) {
-        int kind = b % 7;
+        int kind = b % 8;
         // Quantisation: ordinary tables, unit tables, or any 16-bit values.
         for (int k = 0; k < 64; ++k)
             quant[k] = int16_t(kind >= 5 ? pick(-32768, 32767) : kind == 4 ? 1 : pick(1, 255));
@@ -91,6 +98,16 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
             case 5:
                 for (auto& c : coefficients) c = int16_t(pick(-32768, 32767));
                 break;
+            case 7: {  // any values within the first 4 rows, the first 4 columns, or both
+                int shape = pick(0, 2);
+                for (int n = 0; n < 64; ++n) {
+                    int r = n / 8, c = n % 8;
+                    bool inside = shape == 0 ? r < 4 : shape == 1 ? c < 4 : r < 4 && c < 4;
+                    if (inside && pick(0, 2))
+                        coefficients[zigzag_of(n)] = int16_t(pick(-32768, 32767));
+                }
+                break;
+            }
             default:  // DC only, any value
                 coefficients[0] = int16_t(pick(-32768, 32767));
                 break;
