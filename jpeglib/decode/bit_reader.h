@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zj {
 
@@ -75,8 +76,17 @@ inline void reader_fill(bit_reader& r) {
     int room = (64 - r.count) >> 3;
     if (room == 0) return;
     if (r.next + 8 <= r.size) {
-        uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v = (v << 8) | r.data[r.next + size_t(i)];
+        uint64_t v;  // the eight bytes, the first in the most significant place
+        std::memcpy(&v, r.data + r.next, 8);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        v = __builtin_bswap64(v);
+#else
+        {
+            const uint8_t* p = r.data + r.next;
+            v = 0;
+            for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+        }
+#endif
         uint64_t x = ~v;  // a 0xFF byte of v is a zero byte of x
         if (((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) == 0) {
             r.bits |= (v >> (64 - 8 * room)) << (64 - r.count - 8 * room);

@@ -20,6 +20,15 @@ inline int16_t extend(uint32_t r, int s) {
     return int16_t(r);
 }
 
+// A copy of natural_order local to this library, reached without an indirection.
+struct local_order {
+    uint8_t v[64];
+    constexpr local_order() : v() {
+        for (int k = 0; k < 64; ++k) v[k] = natural_order[k];
+    }
+};
+constexpr local_order natural_place{};
+
 constexpr uint8_t identity_order[64] = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
     22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
@@ -39,7 +48,12 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
 
     const dc_huffman_table& dc = dc_tables[table_class & 1];
     const ac_huffman_table& ac = ac_tables[table_class & 1];
-    std::memset(coefficients, 0, 64 * sizeof(int16_t));
+    // The coefficient stores cannot change the tables: saying so lets the table addresses stay
+    // in registers through the block.
+    const uint32_t* __restrict decoded = ac.decoded;
+    const uint16_t* __restrict fast = ac.fast;
+    int16_t* __restrict out = coefficients;
+    std::memset(out, 0, 64 * sizeof(int16_t));
 
     // DC: the code, then s bits of difference.
     reader_ensure32(r);
@@ -48,24 +62,24 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
     if (i < 0) {
         i = dc_search(dc, window);
         if (i >= dc.count) {  // no code matches
-            coefficients[0] = predictor;
+            out[0] = predictor;
             return predictor;
         }
     }
     reader_skip(r, dc.length[i]);
     int s = dc.value[i];
     if (s > 16) {
-        coefficients[0] = predictor;
+        out[0] = predictor;
         return predictor;
     }
     predictor = int16_t(predictor + extend(reader_take(r, s), s));
-    coefficients[0] = predictor;
+    out[0] = predictor;
 
     // AC: hot loop.
     for (int k = 1; k <= 63;) {
         reader_ensure32(r);
         window = reader_peek16(r);
-        uint32_t d = ac.decoded[window >> lookahead_shift];
+        uint32_t d = decoded[window >> lookahead_shift];
         if (d) {  // code and value in one look-up
             k += int(d >> 10) & 15;
             if (k > 63) {  // would land beyond the block
@@ -73,12 +87,12 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
                 break;
             }
             reader_skip(r, int(d & 31));
-            coefficients[place[k]] = int16_t(d >> 16);
+            out[place[k]] = int16_t(d >> 16);
             ++k;
             continue;
         }
         int length, rs;
-        uint16_t f = ac.fast[window >> lookahead_shift];
+        uint16_t f = fast[window >> lookahead_shift];
         if (f) {
             length = f >> 8;
             rs = f & 0xFF;
@@ -97,7 +111,7 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
         k += rs >> 4;
         if (k > 63) break;  // would land beyond the block
         s = rs & 15;
-        coefficients[place[k]] = extend(reader_take(r, s), s);
+        out[place[k]] = extend(reader_take(r, s), s);
         ++k;
     }
     return predictor;
@@ -111,7 +125,7 @@ int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t 
 
 int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
                              int16_t coefficients[64]) {
-    return decode_block_into<natural_order>(r, predictor, table_class, coefficients);
+    return decode_block_into<natural_place.v>(r, predictor, table_class, coefficients);
 }
 
 }  // namespace zj
