@@ -7,6 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string name = fuzz::scratch_dir() + "/input" ZIVO_FUZZ_EXTENSION;
+    fuzz::make_raw_data_file();
     fuzz::write_file(name, data, size);
 
     file_info info = {};

@@ -1,6 +1,5 @@
 // The query and the full expansion of a JPEG DIB held in memory. The input is the JPEG stream;
 // the target wraps it in a 24-bit JPEG DIB header and expands it into a new memory DIB.
-#include <cstring>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -8,17 +7,7 @@
 #include "zivojpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> dib(68 + size);
-    BITMAPINFOHEADER header = {};
-    header.biSize = 68;
-    header.biWidth = 1;
-    header.biHeight = 1;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = 0x4745504A;  // "JPEG"
-    header.biSizeImage = uint32_t(size);
-    std::memcpy(dib.data(), &header, sizeof header);
-    if (size) std::memcpy(dib.data() + 68, data, size);
+    std::vector<uint8_t> dib = fuzz::memory_jpeg_dib(data, size);
     auto* info = reinterpret_cast<const BITMAPINFOHEADER*>(dib.data());
 
     jpeg_control query = {};

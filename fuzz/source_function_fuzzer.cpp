@@ -38,15 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t stream_size = size - 1;
 
     // Learn the image's size through a memory-DIB query of the same stream.
-    std::vector<uint8_t> dib(68 + stream_size);
-    BITMAPINFOHEADER header = {};
-    header.biSize = 68;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = 0x4745504A;
-    header.biSizeImage = uint32_t(stream_size);
-    std::memcpy(dib.data(), &header, sizeof header);
-    if (stream_size) std::memcpy(dib.data() + 68, stream, stream_size);
+    std::vector<uint8_t> dib = fuzz::memory_jpeg_dib(stream, stream_size);
     jpeg_control ctl = {};
     ctl.src_type = SourceMemDib;
     ctl.dst_type = DestMemDib;
