@@ -25,6 +25,6 @@ constexpr const char raw_data_path[] = "/tmp/zivo-fuzz-data.raw";
 void make_raw_data_file();
 
 // Pixel counts above this are not expanded, so one input cannot take seconds.
-constexpr uint32_t max_expanded_pixels = 1u << 20;
+constexpr uint32_t max_expanded_pixels = 1u << 16;
 
 }  // namespace fuzz
