@@ -130,7 +130,7 @@ std::vector<bad_case> cases() {
          [=] {
              return with(colour, sof + 7, {0, 0});
          },
-         unsupported, unsupported},
+         bad_data, bad_data},
         {"zero height",
          [=] {
              return with(colour, sof + 5, {0, 0});
