@@ -18,8 +18,11 @@ ZIVO_JOBS=$jobs "$top/scripts/build.sh"
 stage "test suite under address and undefined-behaviour sanitizers"
 asan=${ZIVO_ASAN_BUILD_DIR:-$top/build-asan}
 ZIVO_BUILD_DIR=$asan ZIVO_JOBS=$jobs "$top/scripts/build.sh" -DZIVO_SANITIZE=ON
+# The install test builds a client without sanitizers, which cannot load the instrumented
+# library; it runs in the first stage.
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j "$jobs")
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$jobs" -E '^zivojpeg_install$')
 
 stage "short fuzz runs"
 ZIVO_JOBS=$jobs "$top/scripts/fuzz.sh" "${ZIVO_FUZZ_SECONDS:-30}"
