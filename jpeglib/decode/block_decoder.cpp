@@ -34,10 +34,13 @@ constexpr uint8_t identity_order[64] = {
     22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43,
     44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63};
 
-// Coefficient k is stored at place[k]: zigzag order (identity) or natural order.
-template <const uint8_t* place>
+// Coefficient k is stored at place[k]: zigzag order (identity) or natural order. The order is
+// chosen by a flag rather than by the table's address, which not every compiler accepts as a
+// template argument when the table is a member of a constant.
+template <bool natural>
 int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class,
                           int16_t coefficients[64]) {
+    constexpr const uint8_t* place = natural ? natural_place.v : identity_order;
     // The reader's state lives in registers for the block and is stored back once at its end.
     bit_reader r = reader;
     struct store_back {
@@ -120,12 +123,12 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
 }  // namespace
 
 int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]) {
-    return decode_block_into<identity_order>(r, predictor, table_class, coefficients);
+    return decode_block_into<false>(r, predictor, table_class, coefficients);
 }
 
 int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
                              int16_t coefficients[64]) {
-    return decode_block_into<natural_place.v>(r, predictor, table_class, coefficients);
+    return decode_block_into<true>(r, predictor, table_class, coefficients);
 }
 
 }  // namespace zj
