@@ -2,6 +2,7 @@
 // per-pixel loops are plain stores.
 #include "mcu_writer.h"
 
+#include <cstring>
 #include <utility>
 
 #include "colour_conversion.h"
@@ -114,6 +115,66 @@ void place_block(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* 
     }
 }
 
+#if defined(__SSE2__)
+// The 8 chroma terms of one row of a luminance block: the 8 / H terms it covers, each widened
+// to H lanes (the replication of upsample_chroma, done in registers).
+template <int H>
+inline __m128i covered_terms(const int16_t* t) {
+    __m128i v;
+    if constexpr (H == 2) {
+        v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t));
+        return _mm_unpacklo_epi16(v, v);
+    } else {
+        int32_t two;
+        std::memcpy(&two, t, 4);
+        v = _mm_cvtsi32_si128(two);
+        v = _mm_unpacklo_epi16(v, v);
+        return _mm_unpacklo_epi32(v, v);
+    }
+}
+
+// Hot path of subsampled MCUs: converts luminance block y with the chroma terms it covers
+// (H columns by V rows per chroma sample, from (row0, col0) of the terms), the same operations
+// as convert_with_terms on the replicated terms.
+template <int H, int V>
+void convert_covered(const int16_t* y, const chroma_terms& terms, int row0, int col0, uint8_t* r,
+                     uint8_t* g, uint8_t* b) {
+    const __m128i bias = _mm_set1_epi16(257);
+    for (int row = 0; row < 8; row += 2) {
+        __m128i out[3][2];
+        for (int h = 0; h < 2; ++h) {
+            int at = 8 * (row0 + (row + h) / V) + col0;
+            __m128i yy = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 8 * (row + h)));
+            __m128i e = _mm_add_epi16(_mm_add_epi16(yy, yy), bias);
+            out[0][h] = _mm_srai_epi16(_mm_add_epi16(e, covered_terms<H>(terms.r + at)), 1);
+            out[1][h] = _mm_srai_epi16(_mm_sub_epi16(e, covered_terms<H>(terms.g + at)), 1);
+            out[2][h] = _mm_srai_epi16(_mm_add_epi16(e, covered_terms<H>(terms.b + at)), 1);
+        }
+        int i = 8 * row;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), _mm_packus_epi16(out[0][0], out[0][1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(g + i), _mm_packus_epi16(out[1][0], out[1][1]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b + i), _mm_packus_epi16(out[2][0], out[2][1]));
+    }
+}
+
+// Block k of a subsampled MCU; false for a layout this form does not know.
+bool convert_subsampled(const int16_t* y, const chroma_terms& terms, int sampling_code, int k,
+                        uint8_t* r, uint8_t* g, uint8_t* b) {
+    switch (sampling_code) {
+        case 8:
+            convert_covered<2, 1>(y, terms, 0, 4 * k, r, g, b);
+            return true;
+        case 13:
+            convert_covered<4, 1>(y, terms, 0, 2 * k, r, g, b);
+            return true;
+        case 19:
+            convert_covered<2, 2>(y, terms, 4 * (k / 2), 4 * (k % 2), r, g, b);
+            return true;
+    }
+    return false;
+}
+#endif
+
 template <packing P>
 void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_rows& strip,
                uint32_t mcu_x) {
@@ -125,6 +186,14 @@ void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_row
         if (x >= strip.width) continue;  // wholly beyond the row's end
         uint32_t n = strip.width - x < 8 ? strip.width - x : 8;
         const chroma_terms* t = &terms;
+#if defined(__SSE2__)
+        if (layout.blocks > 1 &&
+            convert_subsampled(mcu.y[k], terms, layout.sampling_code, k, r, g, b)) {
+            bool spare = x + 10 <= strip.width;
+            place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n, spare);
+            continue;
+        }
+#endif
         if (layout.blocks > 1) {
             upsample_chroma(terms.r, layout.sampling_code, k, block_terms.r);
             upsample_chroma(terms.g, layout.sampling_code, k, block_terms.g);
