@@ -7,6 +7,7 @@
 #include "formats/identify.h"
 #include "formats/jpeg_header_parser.h"
 #include "interface/library_state.h"
+#include "interface/parse_tables_keeper.h"
 #include "platform/kernel.h"
 
 namespace zj {
@@ -20,12 +21,7 @@ HFILE identify_copy(const char* name, char* local, file_info* info) {
     return file;
 }
 
-}  // namespace
-
-}  // namespace zj
-
-extern "C" int16_t jdll_QZFileQuery(const char* name, file_info* info) {
-    using namespace zj;
+int16_t query_file_info(const char* name, file_info* info) {
     if (!init_guard()) {
         message_set("  Memory Allocation Error  - abort\n");
         return -1;
@@ -68,4 +64,16 @@ extern "C" int16_t jdll_QZFileQuery(const char* name, file_info* info) {
     // A header that places its data beyond the end of the file leaves no data.
     info->data_size = info->file_size > info->data_offset ? info->file_size - info->data_offset : 0;
     return 0;
+}
+
+}  // namespace
+
+}  // namespace zj
+
+extern "C" int16_t jdll_QZFileQuery(const char* name, file_info* info) {
+    // Called from a callback of a running expansion, the parse must not change its tables.
+    zj::keep_expansion_tables();
+    int16_t result = zj::query_file_info(name, info);
+    zj::restore_expansion_tables();
+    return result;
 }

@@ -6,6 +6,7 @@
 #include "formats/jpeg_header_parser.h"
 #include "interface/buffer_sizes.h"
 #include "interface/library_state.h"
+#include "interface/parse_tables_keeper.h"
 #include "platform/kernel.h"
 
 namespace zj {
@@ -93,7 +94,7 @@ bool query_memory_dib(jpeg_control* ctl, file_info* info, bool* jpeg) {
     return true;
 }
 
-int16_t query(jpeg_control* ctl) {
+int16_t query_source(jpeg_control* ctl) {
     ctl->content = 0;
     ctl->image_kind = 0;
     if (ctl->status != 0) return ctl->status;
@@ -169,6 +170,14 @@ int16_t query(jpeg_control* ctl) {
         ctl->src_type = src_type;
     }
     return ctl->status;
+}
+
+// Called from a callback of a running expansion, the parse must not change its tables.
+int16_t query(jpeg_control* ctl) {
+    keep_expansion_tables();
+    int16_t result = query_source(ctl);
+    restore_expansion_tables();
+    return result;
 }
 
 }  // namespace

@@ -1,0 +1,83 @@
+// Queries made from a callback of a running expansion (the viewer's window procedure can run
+// inside the meter library's message pump) must not disturb the image being expanded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform/kernel.h"
+#include "zivojpeg.h"
+
+namespace {
+
+void write_bytes(const std::string& name, const fixtures::Bytes& bytes) {
+    FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::vector<uint8_t> dib_bytes(HGLOBAL dib) {
+    auto* p = static_cast<const uint8_t*>(GlobalLock(dib));
+    std::vector<uint8_t> bytes(p, p + GlobalSize(dib));
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    return bytes;
+}
+
+// What the meter callback does between strips.
+enum class during { nothing, control_block_query, file_query };
+during action = during::nothing;
+std::string other_file;
+
+int16_t querying_meter(uint16_t done, uint16_t total, uint32_t) {
+    if (done == 100 && total == 100) return 0;  // the final call comes after the expansion
+    if (action == during::control_block_query) {
+        jpeg_control q;
+        std::memset(&q, 0, sizeof q);
+        q.src_type = SourceFile;
+        q.src = const_cast<char*>(other_file.c_str());
+        EXPECT_EQ(jpeg_dll_query(&q), 0);
+    } else if (action == during::file_query) {
+        file_info info{};
+        EXPECT_EQ(jdll_QZFileQuery(other_file.c_str(), &info), 0);
+    }
+    return 0;
+}
+
+TEST(CallbackQuery, QueryDuringExpansionLeavesItsTablesAlone) {
+    std::string dir = fixtures::make_temp_dir("review");
+    ASSERT_FALSE(dir.empty());
+    // The image: several strips, Annex K tables. The other file: other quantisation, optimised
+    // Huffman tables and a restart interval, so any table it leaves behind changes the decoding.
+    fixtures::EncoderSettings image_settings = fixtures::baseline_settings(3, {2, 2});
+    std::string image = dir + "/image.jpg";
+    write_bytes(image, fixtures::make_jpeg(fixtures::photo(48, 64, 3, 5), image_settings));
+    fixtures::EncoderSettings other_settings = fixtures::baseline_settings(3, {2, 1});
+    fixtures::set_quality(other_settings, 20);
+    other_settings.optimise_huffman = true;
+    other_settings.restart_interval = 1;
+    other_file = dir + "/other.jpg";
+    write_bytes(other_file, fixtures::make_jpeg(fixtures::photo(40, 24, 3, 9), other_settings));
+
+    ASSERT_EQ(jdll_RegisterMeterProc(querying_meter, 0), 1);
+    action = during::nothing;
+    HGLOBAL plain = JDLL_EXPNFILETODIB(image.c_str(), 0);
+    ASSERT_NE(plain, 0u);
+    std::vector<uint8_t> expected = dib_bytes(plain);
+
+    for (during a : {during::control_block_query, during::file_query}) {
+        action = a;
+        HGLOBAL dib = JDLL_EXPNFILETODIB(image.c_str(), 0);
+        ASSERT_NE(dib, 0u) << int(a);
+        EXPECT_TRUE(dib_bytes(dib) == expected) << "pixels changed by query kind " << int(a);
+    }
+    action = during::nothing;
+    jdll_RegisterMeterProc(nullptr, 0);
+
+    fixtures::remove_temp_dir(dir);
+}
+
+}  // namespace
