@@ -208,8 +208,16 @@ bool window_presenter_available() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if ((!x11 || !*x11) && (!wayland || !*wayland) && (!driver || !*driver)) return false;
+    bool has_x11 = x11 && *x11, has_wayland = wayland && *wayland;
+    if (!has_x11 && !has_wayland && (!driver || !*driver)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    // Without a driver asked for, only the display named in the environment will do: SDL would
+    // otherwise fall back to its offscreen driver when that display cannot be reached, and the
+    // program would run in a window nobody sees, never ending as a headless one does.
+    if (!driver || !*driver)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, has_wayland && has_x11 ? "x11,wayland"
+                                          : has_wayland         ? "wayland"
+                                                                : "x11");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "gdi_test_util.h"
 
@@ -129,6 +130,34 @@ TEST_F(Presenter, TranslatesInput) {
     }
     EXPECT_EQ(got[7].x, 20) << "window pixels are divided by the scale";
     EXPECT_EQ(got[7].y, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// A DISPLAY that names no server leaves the program headless: it must not end up in an
+// invisible window of SDL's offscreen driver, where it would never end by itself.
+TEST(PresenterChoice, UnreachableDisplayFallsBackToHeadless) {
+    gdi_test::use_screen(24);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const char* old_display = std::getenv("DISPLAY");
+    std::string saved = old_display ? old_display : "";
+    setenv("DISPLAY", ":9873", 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    zivo::screen_config c;
+    c.width = 64;
+    c.height = 48;
+    c.presenter = zivo::presenter_kind::window;
+    zivo::screen_reset(c);
+    EXPECT_EQ(zivo::screen_get_config().presenter, zivo::presenter_kind::headless);
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_VIDEO));
+    if (old_display)
+        setenv("DISPLAY", saved.c_str(), 1);
+    else
+        unsetenv("DISPLAY");
+    gdi_test::use_screen(24);
 }
 
 }  // namespace
