@@ -216,8 +216,8 @@ bool window_presenter_available() {
     // program would run in a window nobody sees, never ending as a headless one does.
     if (!driver || !*driver)
         SDL_SetHint(SDL_HINT_VIDEODRIVER, has_wayland && has_x11 ? "x11,wayland"
-                                          : has_wayland         ? "wayland"
-                                                                : "x11");
+                                          : has_wayland          ? "wayland"
+                                                                 : "x11");
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
