@@ -170,10 +170,14 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
                        : ev.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                : 0;
             break;
-        case SDL_MOUSEWHEEL:
+        case SDL_MOUSEWHEEL: {
+            // Only the vertical wheel scrolls: a sideways tilt has no y and must not scroll down.
+            int y = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+            if (y == 0) return;
             e.kind = input_kind::wheel;
-            e.delta = ev.wheel.y > 0 ? 1 : -1;
+            e.delta = y > 0 ? 1 : -1;
             break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             unsigned vk = virtual_key(ev.key.keysym.sym);

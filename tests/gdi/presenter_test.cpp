@@ -108,6 +108,13 @@ TEST_F(Presenter, TranslatesInput) {
     click.button.x = 41;
     click.button.y = 20;
     SDL_PushEvent(&click);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.x = 1;  // a sideways tilt: no input
+    SDL_PushEvent(&wheel);
+    wheel.wheel.x = 0;
+    wheel.wheel.y = 1;
+    SDL_PushEvent(&wheel);
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -117,14 +124,15 @@ TEST_F(Presenter, TranslatesInput) {
     while (zivo::screen_poll_input(&e)) got.push_back(e);
     using k = zivo::input_kind;
     std::vector<std::pair<k, unsigned>> want = {
-        {k::key_down, 'A'},   {k::key_down, 0x22}, {k::key_down, 0x0D},
-        {k::character, 0x0D}, {k::key_up, 0x0D},   {k::character, 0xE9},
-        {k::character, 0x80}, {k::button_down, 1}, {k::close, 0}};
+        {k::key_down, 'A'}, {k::key_down, 0x22},  {k::key_down, 0x0D},  {k::character, 0x0D},
+        {k::key_up, 0x0D},  {k::character, 0xE9}, {k::character, 0x80}, {k::button_down, 1},
+        {k::wheel, 1},      {k::close, 0}};
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(got[i].kind, want[i].first) << i;
         unsigned value = got[i].kind == k::character     ? got[i].ch
                          : got[i].kind == k::button_down ? static_cast<unsigned>(got[i].button)
+                         : got[i].kind == k::wheel       ? static_cast<unsigned>(got[i].delta)
                                                          : got[i].key;
         EXPECT_EQ(value, want[i].second) << i;
     }
