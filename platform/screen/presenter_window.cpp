@@ -3,6 +3,7 @@
 // Windows-1252 characters).
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "screen_internal.h"
@@ -275,6 +276,11 @@ void window_presenter_show(const surface& fb, const RECT& area) {
     if (!target) return;
     int k = screen_scale;
     int w = (area.right - area.left) * k, h = (area.bottom - area.top) * k;
+    // A window manager may have made the window smaller than asked for: only what fits the
+    // window's surface is written.
+    int fit_w = std::min(area.right * k, target->w) - area.left * k;
+    int fit_h = std::min(area.bottom * k, target->h) - area.top * k;
+    if (fit_w <= 0 || fit_h <= 0) return;
     const void* pixels = &argb[static_cast<size_t>(area.top) * fb.width + area.left];
     int pitch = fb.width * 4;
     if (k > 1) {
@@ -292,10 +298,10 @@ void window_presenter_show(const surface& fb, const RECT& area) {
                     static_cast<ptrdiff_t>(area.top * k) * target->pitch +
                     area.left * k * target->format->BytesPerPixel;
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, target->format->format, dest,
-                      target->pitch);
+    SDL_ConvertPixels(fit_w, fit_h, SDL_PIXELFORMAT_ARGB8888, pixels, pitch, target->format->format,
+                      dest, target->pitch);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-    SDL_Rect r{area.left * k, area.top * k, w, h};
+    SDL_Rect r{area.left * k, area.top * k, fit_w, fit_h};
     SDL_UpdateWindowSurfaceRects(window, &r, 1);
 }
 

@@ -91,6 +91,22 @@ TEST_F(Presenter, ShowsTheScreenThroughThePaletteScaled) {
     DeleteObject(pal);
 }
 
+// A window manager may give the window less room than asked for: the presenter writes only into
+// the surface the window has, and what fits still shows the screen.
+TEST_F(Presenter, ShowsWhatFitsAWindowMadeSmaller) {
+    SDL_Window* w = nullptr;
+    for (Uint32 id = 1; id < 64 && !w; ++id) w = SDL_GetWindowFromID(id);
+    ASSERT_NE(w, nullptr);
+    SDL_SetWindowSize(w, 50, 30);
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->w, 50) << "the surface follows the window's size";
+    gdi_test::clear_screen(RGB(0, 0, 255));
+    zivo::screen_present();
+    EXPECT_EQ(window_pixel(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(window_pixel(49, 29), RGB(0, 0, 255));
+}
+
 TEST_F(Presenter, TranslatesInput) {
     zivo::screen_set_cursor(zivo::cursor_shape::wait);
 
