@@ -100,6 +100,7 @@ struct source_reader {
     bool exhausted = false;  // the source has delivered its last byte
     int32_t limit = 0;
     bool read_failed = false;
+    bool source_stopped = false;  // a read function set the record's status
 
     // Stream offset of the byte at `pos`.
     uint32_t offset() const { return total - valid + pos; }
@@ -119,6 +120,14 @@ HFILE fail(source_reader& r, const char* text, int16_t status) {
     return HFILE_ERROR;
 }
 
+// A read that failed, or a read function that asked to stop (its status, no message).
+HFILE fail_read(source_reader& r) {
+    if (!r.source_stopped) return fail(r, msg_read, JPEG_FILE_ACCESS);
+    close_source(r);
+    lib.status = r.ctl->status;
+    return HFILE_ERROR;
+}
+
 // Reads into the buffer behind `r.valid`; returns the count placed, or -1 on a read error.
 long read_source(source_reader& r, uint32_t want) {
     if (want == 0) return 0;
@@ -131,6 +140,12 @@ long read_source(source_reader& r, uint32_t want) {
     if (r.kind == SourceFunction) {
         auto proc = reinterpret_cast<jpeg_read_proc>(r.ctl->src);
         uint32_t n = proc ? proc(r.buf + r.valid, want, r.ctl) : 0;
+        // A read function stops the expansion by setting the status: the parse ends at once
+        // with that status, as a refill during decoding does.
+        if (r.ctl->status != 0) {
+            r.source_stopped = true;
+            return -1;
+        }
         if (n > want) n = want;  // a source never places more than it was asked for
         if (n < want) r.end = r.exhausted = true;
         return long(n);
@@ -675,7 +690,7 @@ HFILE parse_jpeg_header(const char* path, file_info* info, jpeg_control* ctl, in
 
     // 4. First fill.
     const BITMAPINFOHEADER* dib_header = nullptr;
-    if (!first_fill(r, &dib_header)) return fail(r, msg_read, JPEG_FILE_ACCESS);
+    if (!first_fill(r, &dib_header)) return fail_read(r);
 
     // 5. JPEG DIB file test.
     BITMAPINFOHEADER file_header;
@@ -707,7 +722,7 @@ HFILE parse_jpeg_header(const char* path, file_info* info, jpeg_control* ctl, in
         info->file_type = FILE_JPEG;
         s.kind = STREAM_COMPACT;
         ctl->image_kind = STREAM_COMPACT;
-        if (!rebuild_compact_head(r, info)) return fail(r, msg_read, JPEG_FILE_ACCESS);
+        if (!rebuild_compact_head(r, info)) return fail_read(r);
     } else {
         s.frame_found = false;
         info->sampling = 0;
@@ -721,7 +736,7 @@ HFILE parse_jpeg_header(const char* path, file_info* info, jpeg_control* ctl, in
 
     // 9. The marker scan.
     action_result scanned = scan_markers(r, s, info);
-    if (r.read_failed) return fail(r, msg_read, JPEG_FILE_ACCESS);
+    if (r.read_failed) return fail_read(r);
     if (scanned.message) return fail(r, scanned.message, scanned.status);
 
     // 10. The file is opened again below, positioned at the data.
