@@ -9,7 +9,10 @@
 #include "platform/kernel.h"
 
 extern "C" int16_t jpeg_dll_expand(jpeg_control* ctl) {
-    if (!zj::init_guard()) return ctl->status = JPEG_SYSTEM_ERROR;
+    if (!zj::init_guard()) {
+        zj::message_set("\t  Memory Allocation Error  - abort\n");
+        return ctl->status = JPEG_SYSTEM_ERROR;
+    }
     ctl->content = 0;
     if (ctl->status) return ctl->status;
     // A callback of the running expansion asking for another one: nothing happens, and the

@@ -30,6 +30,13 @@ TEST(Initialisation, FailureIsRetriedAndClearsCallbacks) {
     zivo_fail_next_allocations(1);
     EXPECT_EQ(jdll_CalcExpandBuffers(&ctl, 0), JPEG_SYSTEM_ERROR);
 
+    // The expansion reports its own text, with the tab that sets it apart from the query's.
+    zivo_fail_next_allocations(1);
+    ctl.status = 0;
+    EXPECT_EQ(jpeg_dll_expand(&ctl), JPEG_SYSTEM_ERROR);
+    EXPECT_EQ(ctl.status, JPEG_SYSTEM_ERROR);
+    EXPECT_STREQ(jdll_GetLastMessage(), "\t  Memory Allocation Error  - abort\n");
+
     // Registered while the library is still uninitialised: gone after the successful retry.
     zj::lib.meter = meter;
     zj::lib.meter_data = 5;
