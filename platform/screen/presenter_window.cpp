@@ -233,8 +233,15 @@ bool window_presenter_open(int width, int height, int scale) {
     // The window's own surface, without a renderer and without GL behind it: each change is
     // one copy into the window's framebuffer.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    window = SDL_CreateWindow("Zivo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              width * screen_scale, height * screen_scale, 0);
+    // Centred on the display; a window larger than the display starts at its top left instead,
+    // so that the screen's top left (a program's caption and menu bar) can be reached.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    SDL_Rect room;
+    if (SDL_GetDisplayUsableBounds(0, &room) == 0) {
+        if (width * screen_scale > room.w) x = room.x;
+        if (height * screen_scale > room.h) y = room.y;
+    }
+    window = SDL_CreateWindow("Zivo", x, y, width * screen_scale, height * screen_scale, 0);
     if (!window || !SDL_GetWindowSurface(window)) {
         window_presenter_close();
         return false;

@@ -107,6 +107,33 @@ TEST_F(Presenter, ShowsWhatFitsAWindowMadeSmaller) {
     EXPECT_EQ(window_pixel(49, 29), RGB(0, 0, 255));
 }
 
+// A scaled window larger than the display starts at the display's top left, where the screen's
+// captions and menu bars can be reached; one that fits is centred.
+TEST_F(Presenter, WindowLargerThanTheDisplayStartsAtItsTopLeft) {
+    SDL_Rect room;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &room), 0);
+    auto window_position = [](int width, int height, int scale) {
+        zivo::screen_config c;
+        c.width = width;
+        c.height = height;
+        c.bits = 24;
+        c.presenter = zivo::presenter_kind::window;
+        c.scale = scale;
+        zivo::screen_reset(c);
+        SDL_Window* w = nullptr;
+        for (Uint32 id = 1; id < 256 && !w; ++id) w = SDL_GetWindowFromID(id);
+        SDL_Point p{-1, -1};
+        if (w) SDL_GetWindowPosition(w, &p.x, &p.y);
+        return p;
+    };
+    SDL_Point big = window_position(room.w / 2 + 8, room.h / 2 + 8, 2);
+    EXPECT_EQ(big.x, room.x);
+    EXPECT_EQ(big.y, room.y);
+    SDL_Point small = window_position(room.w / 4, room.h / 4, 2);
+    EXPECT_EQ(small.x, room.x + room.w / 4);
+    EXPECT_EQ(small.y, room.y + room.h / 4);
+}
+
 TEST_F(Presenter, TranslatesInput) {
     zivo::screen_set_cursor(zivo::cursor_shape::wait);
 
