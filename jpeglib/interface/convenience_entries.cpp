@@ -3,6 +3,7 @@
 // working buffers, expands and frees them again.
 #include <cstring>
 
+#include "interface/library_state.h"
 #include "interface/working_buffers.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
@@ -53,6 +54,7 @@ HGLOBAL expand_to_new_dib(jpeg_control* ctl, uint32_t colours) {
 }  // namespace
 
 extern "C" uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destination) {
+    if (zj::lib.busy) return 0;  // see JDLL_EXPNFILETODIB
     jpeg_control ctl;
     std::memset(&ctl, 0, sizeof ctl);
     ctl.src_type = SourceFile;
@@ -81,6 +83,9 @@ extern "C" uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destinat
 }
 
 extern "C" HGLOBAL JDLL_EXPNFILETODIB(const char* source, uint32_t colours) {
+    // Called from a callback of a running expansion: a nested expansion does nothing, and the
+    // library's working buffers, which the running one may be using, must not be replaced.
+    if (zj::lib.busy) return 0;
     char name[80];
     if (!source || std::strlen(source) > 79) return 0;
     std::strcpy(name, source);
@@ -92,6 +97,7 @@ extern "C" HGLOBAL JDLL_EXPNFILETODIB(const char* source, uint32_t colours) {
 }
 
 extern "C" HGLOBAL jdll_ExpnJdibToDib(const BITMAPINFOHEADER* jpeg_dib, uint32_t colours) {
+    if (zj::lib.busy) return 0;  // see JDLL_EXPNFILETODIB
     jpeg_control ctl;
     std::memset(&ctl, 0, sizeof ctl);
     ctl.src_type = SourceMemDib;

@@ -1,5 +1,6 @@
 // Queries made from a callback of a running expansion (the viewer's window procedure can run
 // inside the meter library's message pump) must not disturb the image being expanded.
+// A convenience expansion started there is a nested expansion: it does nothing and returns 0.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,9 +29,10 @@ std::vector<uint8_t> dib_bytes(HGLOBAL dib) {
 }
 
 // What the meter callback does between strips.
-enum class during { nothing, control_block_query, file_query };
+enum class during { nothing, control_block_query, file_query, convenience_expansions };
 during action = during::nothing;
 std::string other_file;
+std::vector<BITMAPINFOHEADER> other_dib;  // a JPEG DIB in memory, aligned for its header
 
 int16_t querying_meter(uint16_t done, uint16_t total, uint32_t) {
     if (done == 100 && total == 100) return 0;  // the final call comes after the expansion
@@ -43,11 +45,16 @@ int16_t querying_meter(uint16_t done, uint16_t total, uint32_t) {
     } else if (action == during::file_query) {
         file_info info{};
         EXPECT_EQ(jdll_QZFileQuery(other_file.c_str(), &info), 0);
+    } else if (action == during::convenience_expansions) {
+        // Nested expansions: each does nothing and reports failure.
+        EXPECT_EQ(JDLL_EXPNFILETODIB(other_file.c_str(), 0), 0u);
+        EXPECT_EQ(JDLL_EXPNFILETOFILE(other_file.c_str(), (other_file + ".bmp").c_str()), 0u);
+        EXPECT_EQ(jdll_ExpnJdibToDib(other_dib.data(), 0), 0u);
     }
     return 0;
 }
 
-TEST(CallbackQuery, QueryDuringExpansionLeavesItsTablesAlone) {
+TEST(CallbackEntries, QueriesAndNestedExpansionsLeaveTheRunningExpansionAlone) {
     std::string dir = fixtures::make_temp_dir("review");
     ASSERT_FALSE(dir.empty());
     // The image: several strips, Annex K tables. The other file: other quantisation, optimised
@@ -68,7 +75,15 @@ TEST(CallbackQuery, QueryDuringExpansionLeavesItsTablesAlone) {
     ASSERT_NE(plain, 0u);
     std::vector<uint8_t> expected = dib_bytes(plain);
 
-    for (during a : {during::control_block_query, during::file_query}) {
+    fixtures::Image other_picture = fixtures::photo(40, 24, 3, 9);
+    fixtures::Bytes dib_bytes_ = fixtures::jpeg_dib_memory(
+        fixtures::make_jpeg(other_picture, other_settings, false),
+        fixtures::dib_options_for(fixtures::encode(other_picture, other_settings)));
+    other_dib.assign(dib_bytes_.size() / sizeof(BITMAPINFOHEADER) + 1, BITMAPINFOHEADER{});
+    std::memcpy(other_dib.data(), dib_bytes_.data(), dib_bytes_.size());
+
+    for (during a :
+         {during::control_block_query, during::file_query, during::convenience_expansions}) {
         action = a;
         HGLOBAL dib = JDLL_EXPNFILETODIB(image.c_str(), 0);
         ASSERT_NE(dib, 0u) << int(a);
