@@ -71,6 +71,9 @@ struct engine {
     mcu_samples samples;
     output_path path = output_path::none;
     uint8_t requested_format = 0;
+    // The frame's component count, noted before the destination set-up, which puts the output's
+    // bytes per pixel into info.components for the file writers.
+    int image_components = 0;
     char source_name[80] = {};
     uint16_t meter_rows = 0;
     uint16_t meter_total = 0;
@@ -305,6 +308,7 @@ int16_t check_buffer_sizes(engine& e, uint32_t source_length) {
 
 void describe_image(engine& e) {
     jpeg_control* ctl = e.ctl;
+    e.image_components = e.info.components;
     ctl->file_type = FILE_JPEG;
     ctl->bytes_per_pixel = static_cast<int16_t>(e.info.components);
     ctl->width = static_cast<uint16_t>(e.info.width);
@@ -359,7 +363,7 @@ int16_t choose_path(engine& e) {
     if (e.path == output_path::none)
         return fail_named(e, JPEG_BAD_DATA,
                           "  abort - unexpected contents in file: ", e.source_name);
-    bool grey_image = e.info.components == 1;
+    bool grey_image = e.image_components == 1;
     if (grey_image != (e.path == output_path::grey))
         return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
     if (e.path != output_path::raw) {
@@ -411,7 +415,7 @@ int16_t set_up(engine& e) {
         e.files->output_created = true;
         std::memcpy(e.files->output_name, e.dest.name, sizeof e.files->output_name);
     }
-    e.mcu = shape_for(ctl->sampling, e.info.components);
+    e.mcu = shape_for(ctl->sampling, e.image_components);
     uint32_t mcus = (uint32_t{ctl->width} + e.mcu.width - 1) / e.mcu.width;
     if (!lay_out_strips(ctl, e.dest, ctl->sampling, mcus * e.mcu.blocks * 128, &e.layout))
         return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");

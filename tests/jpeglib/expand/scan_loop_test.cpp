@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -411,6 +412,8 @@ TEST_F(scan_loop, outputs_that_do_not_match_the_image_are_refused) {
         {"colour_output_of_grey", 1, DestFunction, BGR_888, JPEG_UNSUPPORTED},
         {"sixteen_bit_output_of_grey", 1, DestFunction, RGB_565, JPEG_UNSUPPORTED},
         {"raw_output_of_grey", 1, DestFunction, RAW_BLOCKS, JPEG_UNSUPPORTED},
+        // A 16-bit Targa file of a grey image: the file writer is told 2 bytes per pixel.
+        {"sixteen_bit_targa_of_grey", 1, DestFile, RGB_565, JPEG_UNSUPPORTED},
         {"undecodable_format", 3, DestFunction, MAPPED_8C, JPEG_BAD_DATA},
         // A memory DIB follows the image whatever format was asked for.
         {"memory_dib_of_grey_asked_for_colour", 1, DestMemDib, BGR_888, 0},
@@ -421,11 +424,17 @@ TEST_F(scan_loop, outputs_that_do_not_match_the_image_are_refused) {
         std::string jpeg = jpeg_of(16, 8, c.channels, c.channels == 1 ? "-grayscale" : "",
                                    std::string("mismatch_") + c.name);
         request r;
+        if (c.dst_type == DestFile) r.destination = temp_dir() + "/mismatch_" + c.name + ".tga";
         prepare(r, jpeg, c.dst_type);
         r.ctl.pixel_format = c.pixel_format;
+        // A caller asking for 16-bit pixels says 2 bytes per pixel, as the strip sizes require.
+        if (c.pixel_format == RGB_565 || c.pixel_format == RGB_555) r.ctl.bytes_per_pixel = 2;
         r.allocate(4096, 16 * 8 * 3 * 2);
         if (c.dst_type == DestFunction) r.ctl.dst = reinterpret_cast<void*>(&ignore_rows);
         EXPECT_EQ(jpeg_dll_expand(&r.ctl), c.status);
+        if (c.dst_type == DestFile) {
+            EXPECT_FALSE(std::ifstream(r.destination).good());
+        }
         if (c.status == JPEG_UNSUPPORTED) {
             EXPECT_STREQ(jdll_GetLastMessage(), "  Unsupported Conversion - abort\n");
         } else if (c.status == JPEG_BAD_DATA) {

@@ -70,10 +70,16 @@ TEST(ReadFunctionSource, ReadFunctionStatusStopsTheExpansion) {
         EXPECT_EQ(jpeg_dll_expand(&ctl), c.status);
         EXPECT_EQ(ctl.status, c.status);
         EXPECT_EQ(advisories, c.decoded ? 1 : 0);
-        if (c.stop_at == 0) EXPECT_EQ(writes, 8);
-        if (c.stop_at == 1) EXPECT_EQ(writes, 0);
-        if (c.stop_at > 1) EXPECT_LT(writes, 8);
-        if (c.stop_at) EXPECT_EQ(reads, c.stop_at);  // nothing more is read after the stop
+        if (c.stop_at == 0) {
+            EXPECT_EQ(writes, 8);
+        } else {
+            EXPECT_EQ(reads, c.stop_at);  // nothing more is read after the stop
+            if (c.stop_at == 1) {
+                EXPECT_EQ(writes, 0);
+            } else {
+                EXPECT_LT(writes, 8);
+            }
+        }
     }
     jdll_RegisterMeterAdvisory(nullptr);
 }
