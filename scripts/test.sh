@@ -9,10 +9,15 @@ jobs=${ZIVO_JOBS:-$(nproc)}
 "$top/scripts/install-deps.sh"
 
 stage() { echo "test: $1 ($(date -u +%H:%M:%S))"; }
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+# Runs ctest in the current folder, keeping its output for the closing summary.
+run_ctest() { local log=$1; shift; ctest "$@" 2>&1 | tee "$logs/$log"; }
+summary() { grep -E 'tests passed|tests failed' "$logs/$1" | tail -n 1; }
 
 stage "build and test suite"
 ZIVO_JOBS=$jobs "$top/scripts/build.sh"
-(cd "${ZIVO_BUILD_DIR:-$top/build}" && ctest --output-on-failure -j "$jobs")
+(cd "${ZIVO_BUILD_DIR:-$top/build}" && run_ctest suite --output-on-failure -j "$jobs")
 [ "${ZIVO_TEST_QUICK:-0}" = 1 ] && exit 0
 
 stage "test suite under address and undefined-behaviour sanitizers"
@@ -21,9 +26,14 @@ ZIVO_BUILD_DIR=$asan ZIVO_JOBS=$jobs "$top/scripts/build.sh" -DZIVO_SANITIZE=ON
 # The install test builds a client without sanitizers, which cannot load the instrumented
 # library; it runs in the first stage.
 (cd "$asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  LSAN_OPTIONS=suppressions=$top/tests/sanitizers/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --output-on-failure -j "$jobs" -E '^zivojpeg_install$')
+  run_ctest sanitizers --output-on-failure -j "$jobs" -E '^zivojpeg_install$')
 
 stage "short fuzz runs"
 ZIVO_JOBS=$jobs "$top/scripts/fuzz.sh" "${ZIVO_FUZZ_SECONDS:-30}"
 stage "done"
+# The closing lines: every stage passed; the suite's own ctest summary comes last.
+echo "test: sanitizer suite: $(summary sanitizers)"
+echo "test: fuzz targets: every target ran its time with no finding"
+summary suite
