@@ -256,6 +256,8 @@ TEST(BadInput, EveryDamagedFileGetsAStatusAndAMessageAndLeavesNoOutput) {
         const std::string extension = extensions[n++ % 3];
         outcome o = run_both(dir, "case" + std::to_string(n), c.make(), extension);
         check_run("info", o.info, c.info);
+        // The compression ratio of an absurdly large frame must not wrap to a negative number.
+        EXPECT_EQ(o.info.output.find("JPEG'd  -"), std::string::npos) << o.info.output;
         check_run("expand to " + extension, o.expand, c.expand);
         EXPECT_EQ(o.output_left, o.expand.exit_code == 0)
             << "a failed expansion leaves no file, a successful one its file";

@@ -59,8 +59,9 @@ void print_panel(const jpeg_control& ctl, long long file_size) {
     if (jpeg) {
         if (ctl.strip_buf_size != 0 && file_size > 0)
             type = "JPEG'd  " +
-                   std::to_string(int32_t(uint32_t(ctl.bytes_per_pixel) * ctl.width * ctl.height) /
-                                  int32_t(file_size)) +
+                   // 64-bit: a 65535 x 65535 colour frame holds more bytes than 31 bits count.
+                   std::to_string(uint64_t(uint16_t(ctl.bytes_per_pixel)) * ctl.width *
+                                  ctl.height / uint64_t(file_size)) +
                    ":1";
         if (ctl.image_kind == STREAM_TABLES_ONLY) type = "JPEG Tables";
     } else {
