@@ -1,6 +1,6 @@
 // The JPEG header writer: completes the grey or colour header template for one compact JPEG file
 // (quantisation tables, frame size, sampling, restart interval) and writes the tables-only file,
-// an abbreviated table specification (ISO/IEC 10918-1 B.5): SOI, COM, DQT, DHT, EOI.
+// an abbreviated stream of table definitions (ISO/IEC 10918-1 B.5): SOI, COM, DQT, DHT, EOI.
 #include "formats/jpeg_header_writer.h"
 
 #include <cstring>

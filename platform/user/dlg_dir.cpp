@@ -80,18 +80,18 @@ using namespace zivo;
 
 extern "C" int DlgDirList(HWND dialog, LPSTR path_spec, int list_id, int static_id,
                           UINT attributes) {
-    std::string spec = path_spec && *path_spec ? path_spec : "*";
+    std::string path_text = path_spec && *path_spec ? path_spec : "*";
     std::string dir, pattern;
-    if (is_directory(spec)) {
-        dir = spec;
+    if (is_directory(path_text)) {
+        dir = path_text;
         pattern = "*";
     } else {
-        size_t slash = spec.rfind('/');
+        size_t slash = path_text.rfind('/');
         if (slash == std::string::npos) {
-            pattern = spec;
+            pattern = path_text;
         } else {
-            dir = slash == 0 ? "/" : spec.substr(0, slash);
-            pattern = spec.substr(slash + 1);
+            dir = slash == 0 ? "/" : path_text.substr(0, slash);
+            pattern = path_text.substr(slash + 1);
             if (pattern.empty()) pattern = "*";
         }
     }

@@ -183,21 +183,21 @@ TEST(DialogScript, DirectoryListsEnterDirectoriesAndFilterByPattern) {
     DemoRun r = run_demo(script, true, real.string());
     ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
     std::vector<std::string> expected = {
-        // The start: a directory spec leaves only the pattern "*" in the buffer.
-        "list 1 spec-left \"*\" path " + real.string(),
+        // The start: a directory path leaves only the pattern "*" in the buffer.
+        "list 1 pattern-left \"*\" path " + real.string(),
         "dirs [..] [sub1] [sub2]",
         "files a.jpg B.JPG",
         "select-dir 1 \"sub1/\"",
-        "list 1 spec-left \"*\" path " + (real / "sub1").string(),
+        "list 1 pattern-left \"*\" path " + (real / "sub1").string(),
         "dirs [..]",
         "files x.jpg",
         "select-file 0 \"x.jpg\"",
         "select-dir 1 \"../\"",
-        "list 1 spec-left \"*\" path " + real.string(),
+        "list 1 pattern-left \"*\" path " + real.string(),
         "dirs [..] [sub1] [sub2]",
         "files a.jpg B.JPG",
         // .BMP: the pattern changes, the directory stays.
-        "list 1 spec-left \"*\" path " + real.string(),
+        "list 1 pattern-left \"*\" path " + real.string(),
         "dirs [..] [sub1] [sub2]",
         "files c.bmp",
     };

@@ -57,10 +57,10 @@ class DlgDirTest : public DialogTest {
 using Items = std::vector<std::string>;
 
 TEST_F(DlgDirTest, SpecWithDirectoryAndPattern) {
-    char spec[80];
-    snprintf(spec, sizeof spec, "%s/*.JPG", root.c_str());
-    ASSERT_TRUE(DlgDirList(dialog, spec, 203, 201, DDL_DIRECTORY));
-    EXPECT_STREQ(spec, "*.JPG");  // only the pattern is left
+    char path_text[80];
+    snprintf(path_text, sizeof path_text, "%s/*.JPG", root.c_str());
+    ASSERT_TRUE(DlgDirList(dialog, path_text, 203, 201, DDL_DIRECTORY));
+    EXPECT_STREQ(path_text, "*.JPG");  // only the pattern is left
     EXPECT_EQ(fs::current_path(), root);
     EXPECT_EQ(static_text(), root.string());
     // Directories first ("[..]" leading), then the matching files; letter case does not count.
@@ -87,9 +87,9 @@ TEST_F(DlgDirTest, AttributesChooseWhatIsListed) {
     };
     fs::current_path(root);
     for (const Case& c : cases) {
-        char spec[80];
-        snprintf(spec, sizeof spec, "%s", c.pattern);
-        ASSERT_TRUE(DlgDirList(dialog, spec, 203, 0, c.attributes)) << c.name;
+        char path_text[80];
+        snprintf(path_text, sizeof path_text, "%s", c.pattern);
+        ASSERT_TRUE(DlgDirList(dialog, path_text, 203, 0, c.attributes)) << c.name;
         EXPECT_EQ(items(203), c.expected) << c.name;
     }
 }
@@ -99,19 +99,19 @@ TEST_F(DlgDirTest, MissingDirectoryChangesNothing) {
     char start[80] = "*";
     ASSERT_TRUE(DlgDirList(dialog, start, 202, 201, DDL_EXCLUSIVE | DDL_DIRECTORY));
     Items before = items(202);
-    char spec[80];
-    snprintf(spec, sizeof spec, "%s/nothere/*.jpg", root.c_str());
-    std::string asked = spec;
-    EXPECT_FALSE(DlgDirList(dialog, spec, 202, 201, DDL_EXCLUSIVE | DDL_DIRECTORY));
-    EXPECT_EQ(std::string(spec), asked);
+    char path_text[80];
+    snprintf(path_text, sizeof path_text, "%s/nothere/*.jpg", root.c_str());
+    std::string asked = path_text;
+    EXPECT_FALSE(DlgDirList(dialog, path_text, 202, 201, DDL_EXCLUSIVE | DDL_DIRECTORY));
+    EXPECT_EQ(std::string(path_text), asked);
     EXPECT_EQ(fs::current_path(), root);
     EXPECT_EQ(static_text(), root.string());
     EXPECT_EQ(items(202), before);
 }
 
 TEST_F(DlgDirTest, RootHasNoParentEntry) {
-    char spec[80] = "/";
-    ASSERT_TRUE(DlgDirList(dialog, spec, 202, 201, DDL_EXCLUSIVE | DDL_DIRECTORY));
+    char path_text[80] = "/";
+    ASSERT_TRUE(DlgDirList(dialog, path_text, 202, 201, DDL_EXCLUSIVE | DDL_DIRECTORY));
     EXPECT_EQ(static_text(), "/");
     Items listed = items(202);
     ASSERT_FALSE(listed.empty());
@@ -120,8 +120,8 @@ TEST_F(DlgDirTest, RootHasNoParentEntry) {
 
 TEST_F(DlgDirTest, SelectGivesDirectoriesWithASlashAndFilesByName) {
     fs::current_path(root);
-    char spec[80] = "*.jpg";
-    ASSERT_TRUE(DlgDirList(dialog, spec, 203, 0, DDL_DIRECTORY));
+    char path_text[80] = "*.jpg";
+    ASSERT_TRUE(DlgDirList(dialog, path_text, 203, 0, DDL_DIRECTORY));
     char chosen[80] = "old";
     EXPECT_FALSE(DlgDirSelect(dialog, chosen, 203));  // nothing selected
     EXPECT_STREQ(chosen, "");

@@ -796,7 +796,7 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wparam, LPA
 #define DDL_DRIVES 0x4000
 #define DDL_EXCLUSIVE 0x8000
 // Fills list box `list_id` with the entries of `path_spec` ("dir/pattern", "dir", "pattern"; an
-// empty or null spec is "*"). When the spec names a directory, that directory becomes the
+// empty or null `path_spec` is "*"). When it names a directory, that directory becomes the
 // working directory, its full path is written into static `static_id` (when not 0) and only the
 // pattern is left in `path_spec` (which must be writable, 80 bytes or more). DDL_DIRECTORY lists
 // the subdirectories as "[name]" with "[..]" first below the root; DDL_DRIVES lists nothing (there

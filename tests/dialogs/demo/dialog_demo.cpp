@@ -181,15 +181,15 @@ BOOL test_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---- The directory dialog -----------------------------------------------------------------------
 void list_directory(HWND dialog, const char* dir) {
-    char spec[80];
-    snprintf(spec, sizeof spec, "%s", dir);
-    BOOL ok = DlgDirList(dialog, spec, 202, 201, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
+    char path_text[80];
+    snprintf(path_text, sizeof path_text, "%s", dir);
+    BOOL ok = DlgDirList(dialog, path_text, 202, 201, DDL_EXCLUSIVE | DDL_DRIVES | DDL_DIRECTORY);
     char pattern[80];
     snprintf(pattern, sizeof pattern, "%s", g.pattern);
     DlgDirList(dialog, pattern, 203, 0, DDL_ARCHIVE);
     char path[256];
     GetDlgItemText(dialog, 201, path, sizeof path);
-    log_line("list %d spec-left \"%s\" path %s", ok, spec, path);
+    log_line("list %d pattern-left \"%s\" path %s", ok, path_text, path);
     log_line("dirs %s", list_items(dialog, 202).c_str());
     log_line("files %s", list_items(dialog, 203).c_str());
 }

@@ -101,7 +101,7 @@ CompactParams params(uint16_t components, uint16_t sampling, bool restart, int16
 class CompactFile : public ::testing::TestWithParam<compact_case> {};
 
 // The rebuilt stream in the working buffer is byte for byte the ordinary stream the compact file
-// stands for, and the tables-only file beside it is the abbreviated table specification.
+// stands for, and the tables-only file beside it is the abbreviated stream of its tables.
 TEST_P(CompactFile, RebuildsTheHeadAndWritesTheTablesOnlyFile) {
     const compact_case& c = GetParam();
     scratch_dir dir;
