@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libfreetype-dev fonts-dejavu-core libpng-dev
   clang-14 libclang-rt-14-dev
   libjpeg-turbo-progs libturbojpeg0-dev libstb-dev
-  libtiff-tools imagemagick python3-pil hyperfine
+  libtiff-tools imagemagick python3-pil hyperfine time
 )
 
 missing=()

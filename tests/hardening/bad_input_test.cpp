@@ -19,9 +19,6 @@ namespace {
 using fixtures::Bytes;
 
 constexpr int refused = -1;  // any status 1..10
-// Damage inside the entropy-coded data that the decoder cannot tell from data: the expansion
-// either completes (its file is there) or is refused (its file is gone).
-constexpr int undetectable = -2;
 
 const char* const status_texts[] = {"",
                                     "Invalid Source File",
@@ -88,7 +85,7 @@ Bytes insert_after_soi(const Bytes& s, const Bytes& segment) {
 struct bad_case {
     std::string name;
     std::function<Bytes()> make;
-    int info;    // expected status of `zivojpeg info`: 0, refused or an exact code
+    int info;    // expected status of `zivojpeg info`
     int expand;  // expected status of `zivojpeg expand`
 };
 
@@ -115,7 +112,7 @@ std::vector<bad_case> cases() {
          [] {
              return jb::cat({{0xFF, 0xD8}, random_bytes(5000, 2)});
          },
-         refused, refused},
+         unsupported, unsupported},
         {"SOI alone",
          [] {
              return Bytes{0xFF, 0xD8};
@@ -141,29 +138,34 @@ std::vector<bad_case> cases() {
          [=] {
              return with(colour, sof + 5, {0xFF, 0xFF, 0xFF, 0xFF});
          },
-         0, refused},
+         0, JPEG_EARLY_END},
         {"zero components", [=] { return with(colour, sof + 9, {0}); }, bad_data, bad_data},
         {"four components", [=] { return with(colour, sof + 9, {4}); }, bad_data, bad_data},
         {"precision 12", [=] { return with(colour, sof + 4, {12}); }, bad_data, bad_data},
+        // Damage inside the entropy-coded data is decoded as data: a code no table holds ends
+        // its block, and the expansion completes with the damaged picture. It fails only when
+        // the damage makes the decoder use more data than the file holds (a premature end).
+        // 0xFF bytes are fill bytes before a marker: the decoder reads no further.
         {"0xFF run in the entropy data", [=] { return entropy_replaced(Bytes(end - start, 0xFF)); },
-         0, undetectable},
+         0, 0},
         {"0xFF run to the end of the file",
          [=] {
              Bytes s(colour.begin(), colour.begin() + start);
              s.resize(s.size() + 4000, 0xFF);
              return s;
          },
-         0, undetectable},
+         0, 0},
+        // Noise codes more bits per block than the picture did: the data runs out.
         {"noise in the entropy data",
-         [=] { return entropy_replaced(random_bytes(end - start, 3)); }, 0, undetectable},
+         [=] { return entropy_replaced(random_bytes(end - start, 3)); }, 0, JPEG_EARLY_END},
         {"long noise in the entropy data", [=] { return entropy_replaced(random_bytes(40000, 4)); },
-         0, undetectable},
+         0, 0},
         {"grey stream with noise",
          [=] {
              Bytes s(grey.begin(), grey.begin() + data_start(grey));
              return jb::cat({s, random_bytes(3000, 5), {0xFF, 0xD9}});
          },
-         0, undetectable},
+         0, 0},
         {"DHT counts above the table's capacity",
          [=] {
              return with(colour, dht + 5, {0, 0, 0, 0, 0, 0, 0, 200});
@@ -234,9 +236,7 @@ outcome run_both(const jb::temp_dir& dir, const std::string& name, const Bytes& 
 void check_run(const std::string& what, const hardening::tool_run& run, int expected) {
     SCOPED_TRACE(what + ": " + hardening::describe(run) + "\n" + run.output);
     ASSERT_TRUE(run.exited) << "crashed or hung";
-    if (expected == undetectable) {
-        EXPECT_LE(run.exit_code, 10);
-    } else if (expected == refused) {
+    if (expected == refused) {
         EXPECT_GE(run.exit_code, 1);
         EXPECT_LE(run.exit_code, 10);
     } else {
