@@ -30,7 +30,7 @@ const char* const status_texts[] = {"",
                                     "File Access Error",
                                     "Unsupported File Format",
                                     "System Error",
-                                    "Aborted"};
+                                    "Expansion Aborted"};
 
 // A colour picture coded 2x1 with a restart interval, and a grey one: the streams the cases
 // damage.
@@ -87,6 +87,9 @@ struct bad_case {
     std::function<Bytes()> make;
     int info;    // expected status of `zivojpeg info`
     int expand;  // expected status of `zivojpeg expand`
+    // The tool's account of a frame the library does not expand, printed by both commands
+    // after the library's message; empty when none may be printed.
+    std::string note = {};
 };
 
 std::vector<bad_case> cases() {
@@ -139,9 +142,19 @@ std::vector<bad_case> cases() {
              return with(colour, sof + 5, {0xFF, 0xFF, 0xFF, 0xFF});
          },
          0, JPEG_EARLY_END},
-        {"zero components", [=] { return with(colour, sof + 9, {0}); }, bad_data, bad_data},
-        {"four components", [=] { return with(colour, sof + 9, {4}); }, bad_data, bad_data},
-        {"precision 12", [=] { return with(colour, sof + 4, {12}); }, bad_data, bad_data},
+        {"zero components", [=] { return with(colour, sof + 9, {0}); }, bad_data, bad_data,
+         "the image has 0 components: only grey (1) and colour (3 component) images can be"},
+        {"four components", [=] { return with(colour, sof + 9, {4}); }, bad_data, bad_data,
+         "the image has 4 components (CMYK or YCCK)"},
+        {"precision 12", [=] { return with(colour, sof + 4, {12}); }, bad_data, bad_data,
+         "the image has 12-bit samples: only 8-bit samples can be expanded"},
+        // Frames of the other coding processes: the header holds no baseline frame.
+        {"progressive frame", [=] { return with(colour, sof + 1, {0xC2}); }, bad_data, bad_data,
+         "the image is a progressive JPEG (SOF2): only baseline JPEG images (SOF0) can be"},
+        {"arithmetic-coded frame", [=] { return with(colour, sof + 1, {0xC9}); }, bad_data,
+         bad_data, "the image is an arithmetic-coded JPEG (SOF9)"},
+        {"extended sequential frame", [=] { return with(colour, sof + 1, {0xC1}); }, bad_data,
+         bad_data, "the image is an extended sequential JPEG (SOF1)"},
         // Damage inside the entropy-coded data is decoded as data: a code no table holds ends
         // its block, and the expansion completes with the damaged picture. It fails only when
         // the damage makes the decoder use more data than the file holds (a premature end).
@@ -259,6 +272,12 @@ TEST(BadInput, EveryDamagedFileGetsAStatusAndAMessageAndLeavesNoOutput) {
         // The compression ratio of an absurdly large frame must not wrap to a negative number.
         EXPECT_EQ(o.info.output.find("JPEG'd  -"), std::string::npos) << o.info.output;
         check_run("expand to " + extension, o.expand, c.expand);
+        for (const std::string& output : {o.info.output, o.expand.output}) {
+            if (c.note.empty())
+                EXPECT_EQ(output.find("can be expanded"), std::string::npos) << output;
+            else
+                EXPECT_NE(output.find("  " + c.note), std::string::npos) << output;
+        }
         EXPECT_EQ(o.output_left, o.expand.exit_code == 0)
             << "a failed expansion leaves no file, a successful one its file";
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "diagnosis.h"
 #include "zivojpeg.h"
 
 namespace {
@@ -36,23 +37,6 @@ int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
                  width - filled, "........................................", percent);
     progress_drawn = true;
     return 0;
-}
-
-const char* status_text(int status) {
-    static const char* const texts[] = {
-        "",
-        "Invalid Source File",
-        "Invalid Destination File",
-        "Premature End-Of-File",
-        "Invalid File Header",
-        "File Data Invalid",
-        "Buffer Overflow",
-        "File Access Error",
-        "Unsupported File Format",
-        "System Error",
-        "Expansion aborted",
-    };
-    return status >= 0 && status <= 10 ? texts[status] : "Unknown status";
 }
 
 // Buffers laid out as the library expects them: a strip of 65,531 bytes or more is given as a
@@ -103,6 +87,7 @@ void report(const char* source, int status) {
     if (message && *message)
         std::fprintf(stderr, "%s%s", message,
                      message[std::strlen(message) - 1] == '\n' ? "" : "\n");
+    std::fputs(unsupported_frame_note(source).c_str(), stderr);
 }
 
 std::string output_name(const std::string& dir, const char* source, const std::string& ext) {

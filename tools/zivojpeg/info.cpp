@@ -6,21 +6,10 @@
 #include <string>
 
 #include "commands.h"
+#include "diagnosis.h"
 #include "zivojpeg.h"
 
 namespace {
-
-const char* const status_texts[] = {"",
-                                    "Invalid Source File",
-                                    "Invalid Destination File",
-                                    "Premature End-Of-File",
-                                    "Invalid File Header",
-                                    "File Data Invalid",
-                                    "Buffer Overflow",
-                                    "File Access Error",
-                                    "Unsupported File Format",
-                                    "System Error",
-                                    "Aborted"};
 
 struct code_name {
     int code;
@@ -93,9 +82,9 @@ int describe(const char* name) {
     int status = jpeg_dll_query(&ctl);
     std::printf("%s:\n", name);
     if (status != 0) {
-        std::printf("  %s\n",
-                    status >= 1 && status <= 10 ? status_texts[status] : "Unknown status");
+        std::printf("  %s\n", status_text(status));
         std::fputs(jdll_GetLastMessage(), stdout);
+        std::fputs(unsupported_frame_note(name).c_str(), stdout);
         return status;
     }
     bool known_type = name_of(file_type_names, ctl.file_type) != nullptr;
