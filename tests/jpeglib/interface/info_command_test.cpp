@@ -79,7 +79,11 @@ TEST(InfoCommand, RefusedFileGivesStatusTextMessageAndExitCode) {
                               ":\n"
                               "  File Data Invalid\n"
                               "  abort - header invalid in file: " +
-                              progressive + "\n" + good + ":\n",
+                              progressive +
+                              "\n"
+                              "  the image is a progressive JPEG (SOF2): only baseline JPEG "
+                              "images (SOF0) can be expanded\n" +
+                              good + ":\n",
                           0),
               0u)
         << r.out;
