@@ -82,6 +82,11 @@ for f in "$out"/jpeg/*; do
   prefixed $(((i * 7 + 3) % 40)) "$f" "$out/source_function/b-$(basename "$f")"
   i=$((i + 1))
 done
+# A strip of 72,000 bytes, which a caller gives as a table of 8 blocks (to a file and to a
+# function); only here, as the other targets never use a caller's strip buffer.
+"$jpegenc" --size 3000x8 --quality 30 -o "$tmp/wide.jpg" >/dev/null
+prefixed 2 "$tmp/wide.jpg" "$out/source_function/wide-bmp.jpg"
+prefixed 0 "$tmp/wide.jpg" "$out/source_function/wide-function.jpg"
 
 # ---- BMP, Targa, TIFF ------------------------------------------------------------------------
 convert "$tmp/p.ppm" "$out/bmp/rgb24.bmp"

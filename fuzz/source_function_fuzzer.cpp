@@ -51,10 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ctl.bytes_per_pixel = 0;
     ctl.status = 0;
     if (jdll_CalcExpandBuffers(&ctl, uint32_t(stream_size)) != 0) return 0;
-    if (ctl.strip_buf_size >= 65531) return 0;  // the split form needs a pointer table
 
     std::vector<uint8_t> in(ctl.in_buf_size ? ctl.in_buf_size : 2048);
-    std::vector<uint8_t> strip(ctl.strip_buf_size ? ctl.strip_buf_size : 1);
+    // A strip of 65,531 bytes or more is given as a table of 8 blocks of ceil(size / 8) bytes,
+    // each a separate allocation so that a write past one block is caught.
+    const bool split = ctl.strip_buf_size >= 65531;
+    const size_t block = (size_t(ctl.strip_buf_size) + 7) / 8;
+    std::vector<uint8_t> strip(split ? 0 : ctl.strip_buf_size ? ctl.strip_buf_size : 1);
+    std::vector<std::vector<uint8_t>> blocks(split ? 8 : 0, std::vector<uint8_t>(block));
+    void* table[8] = {};
+    for (size_t i = 0; i < blocks.size(); ++i) table[i] = blocks[i].data();
     HGLOBAL dib_out = 0;
     std::string name;
     ctl.src_type = SourceFunction;
@@ -79,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ctl.in_buf = in.data();
     ctl.in_buf_size = uint32_t(in.size());
-    ctl.strip_buf = strip.data();
+    ctl.strip_buf = split ? static_cast<void*>(table) : strip.data();
     ctl.status = 0;
     current = {stream, stream_size, 0};
     jpeg_dll_expand(&ctl);
