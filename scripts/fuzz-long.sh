@@ -20,19 +20,8 @@ jobs=${ZIVO_JOBS:-$(($(nproc) > 3 ? $(nproc) - 2 : 1))}
 # Builds the targets and the seeds (a run of 1 second per target checks they work).
 ZIVO_FUZZ_BUILD_DIR=$build ZIVO_FUZZ_TARGETS=${ZIVO_FUZZ_TARGETS:-} "$top/scripts/fuzz.sh" 1 >/dev/null
 
-# target: seed corpus and dictionary (the same as scripts/fuzz.sh).
-declare -A corpus=(
-  [jpeg_header_fuzzer]=header [identify_fuzzer]=identify [profile_fuzzer]=ini
-  [memdib_fuzzer]=jpeg [source_function_fuzzer]=source_function [compact_fuzzer]=compact
-  [file_query_bmp_fuzzer]=bmp [file_query_tga_fuzzer]=tga [file_query_tif_fuzzer]=tif
-  [file_query_hdr_fuzzer]=hdr [file_query_jpg_fuzzer]=jpg
-)
-declare -A dict=(
-  [jpeg_header_fuzzer]=jpeg [identify_fuzzer]=image [profile_fuzzer]=profile
-  [memdib_fuzzer]=jpeg [source_function_fuzzer]=jpeg [compact_fuzzer]=jpeg
-  [file_query_bmp_fuzzer]=image [file_query_tga_fuzzer]=image [file_query_tif_fuzzer]=image
-  [file_query_hdr_fuzzer]=image [file_query_jpg_fuzzer]=jpeg
-)
+# Each target's seed corpus and dictionary.
+source "$top/fuzz/targets.sh"
 # The slowest targets first, so that they are not left running alone at the end.
 order="compact_fuzzer file_query_jpg_fuzzer file_query_bmp_fuzzer memdib_fuzzer
   source_function_fuzzer file_query_tif_fuzzer file_query_hdr_fuzzer profile_fuzzer
