@@ -2,6 +2,7 @@
 // window, the lookahead tables agreeing with the searches, and the capacity and no-code guards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -122,10 +123,34 @@ const uint8_t incomplete_table[] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 const uint8_t oversubscribed_table[] = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                         0x01, 0x11, 0x00, 0x32};
 
+// Random prefix codes of up to `most` symbols as encoders write them: BITS counts that never
+// take more than the code space left, which keeps the code of all ones free (no code may be all
+// ones, ISO/IEC 10918-1 C.2), then arbitrary symbol values.
+std::vector<std::vector<uint8_t>> random_tables(int tables, int most, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::vector<uint8_t>> out;
+    for (int n = 0; n < tables; ++n) {
+        std::vector<uint8_t> table(16);
+        uint32_t space = (1u << 16) - 1, total = 0;  // code space left, in 16-bit codes
+        for (int l = 1; l <= 16; ++l) {
+            uint32_t room = std::min<uint32_t>(space >> (16 - l), uint32_t(most) - total);
+            uint32_t count = room ? rng() % (std::min<uint32_t>(room, 40) + 1) : 0;
+            if (rng() % 3 == 0) count = 0;  // lengths with no codes are common
+            table[l - 1] = uint8_t(count);
+            space -= count << (16 - l);
+            total += count;
+        }
+        for (uint32_t i = 0; i < total; ++i) table.push_back(uint8_t(rng()));
+        out.push_back(table);
+    }
+    return out;
+}
+
 // The lookahead tables must give exactly the full search's answer for every window, also for
-// tables that are not proper prefix codes.
+// tables that are not proper prefix codes. For prefix codes they must also be complete: every
+// prefix whose whole range of windows the search decides alike has its entry.
 TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
-    const table_case cases[] = {
+    std::vector<table_case> cases = {
         standard_cases[0],
         standard_cases[1],
         standard_cases[2],
@@ -135,6 +160,11 @@ TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
         {"oversubscribed_dc", oversubscribed_table, true},
         {"oversubscribed_ac", oversubscribed_table, false},
     };
+    static const auto random_dc = random_tables(40, dc_capacity, 11);
+    static const auto random_ac = random_tables(40, ac_capacity, 12);
+    for (const auto& t : random_dc) cases.push_back({"random_dc", t.data(), true});
+    for (const auto& t : random_ac) cases.push_back({"random_ac", t.data(), false});
+    constexpr int spread = 16 - lookahead_bits;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int n = symbol_total(c.table);
@@ -173,8 +203,20 @@ TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
                 ASSERT_EQ(int(d & 31), length + s) << w;
             }
         }
-        if (std::string(c.name).find("over") == std::string::npos) {
-            EXPECT_GT(fast_hits, 0);
+        if (std::string(c.name).find("over") != std::string::npos) continue;
+        EXPECT_GT(fast_hits, 0);
+        for (int p = 0; p < (1 << lookahead_bits); ++p) {
+            const uint16_t lo = uint16_t(p << spread), hi = uint16_t(lo | ((1 << spread) - 1));
+            if (c.dc) {
+                int a = dc_search(dc_tables[1], lo), b = dc_search(dc_tables[1], hi);
+                bool decided = a == b && a < dc_tables[1].count;
+                ASSERT_EQ(dc_tables[1].fast[p] != 0, decided) << "prefix " << p;
+            } else {
+                int ia = -1, ib = -1;
+                int a = ac_search(ac_tables[1], lo, ia), b = ac_search(ac_tables[1], hi, ib);
+                bool decided = a == b && a >= 1 && a <= lookahead_bits && ia == ib;
+                ASSERT_EQ(ac_tables[1].fast[p] != 0, decided) << "prefix " << p;
+            }
         }
     }
 }
