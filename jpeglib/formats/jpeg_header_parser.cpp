@@ -155,9 +155,10 @@ long read_source(source_reader& r, uint32_t want) {
 }
 
 // Keeps the bytes from the position on (or drops the skipped ones) and fills the buffer behind
-// them. False after a read error (the parse then ends). A refill of the marker search that
-// begins with more than the limit read is the search's last; refills that complete a segment
-// already begun do not count against the limit.
+// them. False after a read error (the parse then ends). A refill of the search for markers
+// outside a chain of segments (`search`) that begins with more than the limit read is the
+// search's last; refills that complete a segment already begun, or that follow the chain, do
+// not count against the limit.
 bool refill(source_reader& r, bool search) {
     uint32_t before = r.total;
     if (r.pos < r.valid) {
@@ -560,12 +561,14 @@ bool is_jpeg_dib_file(const source_reader& r) {
 }
 
 // The marker scan (B.2): every marker in a chain that starts at an SOI is acted on, up to the
-// first SOS or EOI.
+// first SOS or EOI. The read limit bounds the search outside such a chain; inside it the scan
+// moves from segment to segment by their lengths, so that a stream whose metadata (Exif
+// thumbnails, colour profiles, XMP) runs past the limit is still read to its frame and scan.
 action_result scan_markers(source_reader& r, parse_state& s, file_info* info) {
     for (;;) {
         if (r.pos >= r.valid && r.end) return {};
         while ((r.pos > r.valid || r.valid - r.pos < 4) && !r.end)
-            if (!refill(r, true)) return {};
+            if (!refill(r, !s.chain)) return {};
         if (r.pos >= r.valid) return {};
 
         uint32_t marker_offset = r.offset();

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "expand_fixtures.h"
 #include "platform/kernel.h"
@@ -19,6 +21,7 @@ struct oracle_case {
     const char* name;
     int width, height, channels;
     const char* options;
+    size_t metadata = 0;  // bytes of APP1/APP2 segments inserted after the JFIF marker
 };
 
 const oracle_case cases[] = {
@@ -48,7 +51,36 @@ const oracle_case cases[] = {
     // 9,000-byte rows in 16-row strips: a split strip buffer of eight blocks.
     {"split_strip_3000x20_2x2", 3000, 20, 3, "-sample 2x2"},
     {"split_strip_9000x9_grey", 9000, 9, 1, "-grayscale"},
+    // Metadata before the frame far beyond the input buffer, as camera files carry it (an Exif
+    // segment with its thumbnail, a colour profile).
+    {"camera_metadata_2x1", 99, 37, 3, "-sample 2x1", 100000},
 };
+
+// Inserts APP1 ("Exif") and APP2 ("ICC_PROFILE") segments of `total` bytes in all after the
+// stream's JFIF APP0 segment. Their contents hold marker-like bytes, which must be skipped.
+void insert_metadata(const std::string& path, size_t total) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> data;
+    for (int c; (c = std::fgetc(f)) != EOF;) data.push_back(uint8_t(c));
+    std::fclose(f);
+    ASSERT_GT(data.size(), 20u);
+    size_t after_app0 = 4 + (size_t(data[4]) << 8 | data[5]);
+    std::vector<uint8_t> segments;
+    for (uint8_t marker = 0xE1; total > 0; marker = marker == 0xE1 ? 0xE2 : 0xE1) {
+        size_t n = std::min<size_t>(total, 65533);
+        const char* name = marker == 0xE1 ? "Exif" : "ICC_PROFILE";
+        segments.insert(segments.end(), {0xFF, marker, uint8_t((n + 2) >> 8), uint8_t(n + 2)});
+        for (size_t i = 0; i < n; ++i)
+            segments.push_back(i <= std::strlen(name) ? uint8_t(name[i]) : uint8_t(i * 7 + 0xD8));
+        total -= n;
+    }
+    data.insert(data.begin() + long(after_app0), segments.begin(), segments.end());
+    f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
 
 int largest_seen = 0;
 double lowest_psnr = 1e9;
@@ -59,6 +91,7 @@ TEST_P(oracle, pixels_match_djpeg) {
     const oracle_case& c = GetParam();
     std::string jpeg =
         make_jpeg(synthetic_picture(c.width, c.height, c.channels), c.options, c.name);
+    if (c.metadata) insert_metadata(jpeg, c.metadata);
     picture expected = oracle_expand(jpeg);
 
     HGLOBAL dib = JDLL_EXPNFILETODIB(jpeg.c_str(), c.channels == 1 ? 256 : 0);

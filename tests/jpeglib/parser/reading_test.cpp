@@ -52,27 +52,47 @@ TEST(Refill, StreamEndingInsideASegmentIsInvalid) {
     }
 }
 
-// The query (limit 66560) refills until more than the limit has been read; the expansion and the
-// file query (limit 0) refill once.
-TEST(Refill, LimitBoundsTheSearchForTheScan) {
+// Within a chain of segments from the SOI the parser reads on to the scan whatever the limit,
+// so metadata of any size before the frame (Exif thumbnails, colour profiles) is no obstacle.
+// Outside a chain the limit bounds the search: the query (limit 66560) refills until more than
+// the limit has been read, the expansion and the file query (limit 0) refill once.
+TEST(Refill, LimitBoundsTheSearchOutsideTheChainOfSegments) {
     temp_dir dir;
+    const bytes two_large = cat({soi(), jfif(), app(1, 65000), app(2, 65000),
+                                 dqt({{0, 50}, {1, 90}}), sof0_colour(321, 123, 0x22),
+                                 dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+    // Bytes that hold no marker, before the stream: searched, not followed.
+    auto after_junk = [](size_t n) { return cat({bytes(n, 0x20), padded_stream(100)}); };
     struct row {
-        size_t app1_size;
+        const char* name;
+        bytes data;
         int32_t limit;
         bool found;
-    } rows[] = {{30000, 66560, true}, {30000, 0, false}, {10000, 0, true}, {65000, 66560, true}};
+    } rows[] = {
+        {"APP1 of 10000", padded_stream(10000), 0, true},
+        {"APP1 of 30000", padded_stream(30000), 0, true},
+        {"APP1 of 30000", padded_stream(30000), 66560, true},
+        {"APP1 of 65000", padded_stream(65000), 0, true},
+        {"two APPn of 65000", two_large, 0, true},
+        {"two APPn of 65000", two_large, 66560, true},
+        {"junk of 5000", after_junk(5000), 0, true},
+        {"junk of 30000", after_junk(30000), 0, false},
+        {"junk of 30000", after_junk(30000), 66560, true},
+        {"junk of 90000", after_junk(90000), 66560, false},
+    };
     for (const row& c : rows) {
-        parse_result r = parse_file(dir, padded_stream(c.app1_size), c.limit);
-        EXPECT_EQ(r.handle != HFILE_ERROR, c.found) << c.app1_size << " " << c.limit;
-        if (!c.found) {
-            EXPECT_EQ(r.status, JPEG_BAD_DATA);
+        SCOPED_TRACE(std::string(c.name) + ", limit " + std::to_string(c.limit));
+        parse_result r = parse_file(dir, c.data, c.limit);
+        EXPECT_EQ(r.handle != HFILE_ERROR, c.found) << r.message;
+        if (c.found) {
+            EXPECT_EQ(r.info.width, 321u);
+            EXPECT_EQ(r.info.data_offset, c.data.size() - scan_data_and_eoi().size());
+        } else {
+            EXPECT_EQ(r.status, JPEG_UNSUPPORTED);
+            EXPECT_EQ(r.message,
+                      "  abort - unsupported file format in file: " + dir.file("t.jpg") + "\n");
         }
     }
-    bytes beyond = cat({soi(), jfif(), app(1, 65000), app(2, 65000), dqt({{0, 50}, {1, 90}}),
-                        sof0_colour(8, 8), dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
-    parse_result r = parse_file(dir, beyond, 66560);
-    EXPECT_EQ(r.handle, HFILE_ERROR);
-    EXPECT_EQ(r.message, "  abort - header invalid in file: " + dir.file("t.jpg") + "\n");
 }
 
 bytes with_thumbnail(uint8_t w, uint8_t h) {
