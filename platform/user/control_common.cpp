@@ -1,5 +1,5 @@
-// What the control classes share: registering them with the layer, drawing in a control's font,
-// the focus rectangle, and notifying the parent with WM_COMMAND.
+// What the control classes share: registering them with the layer, keeping and drawing in a
+// control's font, the focus rectangle, and notifying the parent with WM_COMMAND.
 #include <strings.h>
 
 #include "dialog_internal.h"
@@ -21,6 +21,12 @@ bool hit_transparent(const Window* w) {
     if (!w || !w->cls || !w->cls->system) return false;
     if (strcasecmp(w->cls->name.c_str(), "STATIC") == 0) return true;
     return strcasecmp(w->cls->name.c_str(), "BUTTON") == 0 && (w->style & 0x0F) == BS_GROUPBOX;
+}
+
+LRESULT set_control_font(HWND hwnd, HFONT* font, WPARAM wparam, LPARAM lparam) {
+    if (font) *font = (HFONT)wparam;
+    if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
 }
 
 void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,

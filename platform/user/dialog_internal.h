@@ -65,6 +65,10 @@ void detach_state(HWND hwnd) {
     w->internal = nullptr;
 }
 
+// WM_SETFONT of a control that keeps its font in `font` (null before its state exists): keeps
+// the font and repaints when lparam asks for it. Returns the message's result, 0.
+LRESULT set_control_font(HWND hwnd, HFONT* font, WPARAM wparam, LPARAM lparam);
+
 // Drawing in a control's font (the one WM_SETFONT gave it, the system font otherwise).
 void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
                     COLORREF colour);

@@ -79,9 +79,7 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             detach_state<StaticState>(hwnd);
             return 0;
         case WM_SETFONT:
-            if (s) s->font = (HFONT)wparam;
-            if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
+            return set_control_font(hwnd, s ? &s->font : nullptr, wparam, lparam);
         case WM_GETFONT:
             return s ? s->font : 0;
         case WM_GETDLGCODE:

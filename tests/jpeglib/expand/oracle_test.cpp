@@ -59,11 +59,7 @@ const oracle_case cases[] = {
 // Inserts APP1 ("Exif") and APP2 ("ICC_PROFILE") segments of `total` bytes in all after the
 // stream's JFIF APP0 segment. Their contents hold marker-like bytes, which must be skipped.
 void insert_metadata(const std::string& path, size_t total) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    std::vector<uint8_t> data;
-    for (int c; (c = std::fgetc(f)) != EOF;) data.push_back(uint8_t(c));
-    std::fclose(f);
+    std::vector<uint8_t> data = read_file(path);
     ASSERT_GT(data.size(), 20u);
     size_t after_app0 = 4 + (size_t(data[4]) << 8 | data[5]);
     std::vector<uint8_t> segments;
@@ -76,10 +72,7 @@ void insert_metadata(const std::string& path, size_t total) {
         total -= n;
     }
     data.insert(data.begin() + long(after_app0), segments.begin(), segments.end());
-    f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(data.data(), 1, data.size(), f);
-    std::fclose(f);
+    write_file(path, data);
 }
 
 int largest_seen = 0;
