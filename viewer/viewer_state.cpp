@@ -1,0 +1,8 @@
+// The viewer's one global state.
+#include "viewer_state.h"
+
+namespace qzk {
+
+viewer_state viewer;
+
+}  // namespace qzk
