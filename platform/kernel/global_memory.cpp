@@ -26,15 +26,40 @@ struct GlobalHeap {
     std::mutex lock;
     BlockTable blocks;
     int failures_pending = 0;
+    DWORD failing_size = 0;  // allocations of exactly this size fail (0: none)
+    int failing_size_count = 0;
 };
 
+// ZIVO_TEST_FAIL_ALLOCATION=BYTES[xCOUNT]: the first COUNT (default 1) allocations of exactly
+// BYTES bytes fail, so that a scripted run of a program can reach its out-of-memory paths.
+void read_failure_setting(GlobalHeap& h) {
+    const char* setting = std::getenv("ZIVO_TEST_FAIL_ALLOCATION");
+    if (!setting) return;
+    char* end = nullptr;
+    const unsigned long bytes = std::strtoul(setting, &end, 10);
+    long count = 1;
+    if (end && *end == 'x') count = std::strtol(end + 1, nullptr, 10);
+    if (bytes > 0 && count > 0) {
+        h.failing_size = static_cast<DWORD>(bytes);
+        h.failing_size_count = static_cast<int>(count);
+    }
+}
+
 GlobalHeap& heap() {
-    static GlobalHeap* instance = new GlobalHeap;  // never destroyed: modules may free at exit
+    static GlobalHeap* instance = [] {
+        auto* h = new GlobalHeap;  // never destroyed: modules may free at exit
+        read_failure_setting(*h);
+        return h;
+    }();
     return *instance;
 }
 
-// True when the test control says this allocation must fail.
-bool take_injected_failure(GlobalHeap& h) {
+// True when a test control says this allocation must fail.
+bool take_injected_failure(GlobalHeap& h, DWORD bytes) {
+    if (h.failing_size_count > 0 && bytes == h.failing_size) {
+        --h.failing_size_count;
+        return true;
+    }
     if (h.failures_pending <= 0) return false;
     --h.failures_pending;
     return true;
@@ -67,7 +92,7 @@ using zivo::heap;
 extern "C" HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     auto& h = heap();
     std::lock_guard guard(h.lock);
-    if (zivo::take_injected_failure(h) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
+    if (zivo::take_injected_failure(h, bytes) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
     Block block;
     block.data = zivo::allocate_bytes(bytes);
     if (!block.data) return 0;
@@ -93,7 +118,7 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
                        (flags & (GMEM_DISCARDABLE | GMEM_MOVEABLE));
         return mem;
     }
-    if (zivo::take_injected_failure(h) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
+    if (zivo::take_injected_failure(h, bytes) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
     if (bytes > block->capacity) {
         if (block->locks > 0 && !(flags & GMEM_MOVEABLE)) return 0;
         BYTE* grown = static_cast<BYTE*>(std::realloc(block->data, bytes));
@@ -173,6 +198,13 @@ extern "C" void zivo_fail_next_allocations(int count) {
     auto& h = heap();
     std::lock_guard guard(h.lock);
     h.failures_pending = count > 0 ? count : 0;
+}
+
+extern "C" void zivo_fail_allocations_of_size(DWORD bytes, int count) {
+    auto& h = heap();
+    std::lock_guard guard(h.lock);
+    h.failing_size = bytes;
+    h.failing_size_count = count > 0 ? count : 0;
 }
 
 extern "C" unsigned zivo_global_block_count(void) {

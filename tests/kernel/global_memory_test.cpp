@@ -135,6 +135,19 @@ TEST(GlobalMemory, OversizedAndInjectedFailuresLeaveBlocksIntact) {
     EXPECT_EQ(zivo_global_block_count(), live);
 }
 
+TEST(GlobalMemory, InjectedFailuresBySizeHitOnlyThatSize) {
+    zivo_fail_allocations_of_size(1032, 2);
+    HGLOBAL other = GlobalAlloc(GHND, 1000);
+    EXPECT_NE(other, 0);
+    EXPECT_EQ(GlobalAlloc(GHND, 1032), 0);
+    EXPECT_EQ(GlobalReAlloc(other, 1032, GMEM_MOVEABLE), 0);
+    EXPECT_EQ(GlobalSize(other), 1000u);
+    HGLOBAL third = GlobalAlloc(GHND, 1032);  // the count is spent
+    EXPECT_NE(third, 0);
+    GlobalFree(third);
+    GlobalFree(other);
+}
+
 TEST(GlobalMemory, ZeroSizedBlockCanBeLockedAndGrown) {
     HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, 0);
     ASSERT_NE(mem, 0);

@@ -41,6 +41,9 @@ void hmemcpy(void* dest, const void* src, long count);
 
 // Test control: the next `count` allocations (GlobalAlloc, GlobalReAlloc) fail.
 void zivo_fail_next_allocations(int count);
+// Test control: the next `count` allocations of exactly `bytes` bytes fail (also set for a whole
+// run by the environment: ZIVO_TEST_FAIL_ALLOCATION=BYTES[xCOUNT]).
+void zivo_fail_allocations_of_size(DWORD bytes, int count);
 // Test control: the number of live global blocks (to show that nothing leaks).
 unsigned zivo_global_block_count(void);
 
