@@ -1,7 +1,7 @@
 // The menu commands of the main window and the two that start-up posts.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/user.h"
 
 namespace qzk {
 
@@ -9,6 +9,11 @@ namespace qzk {
 int dispatch_command(HWND window, int command);
 // Loads and shows the named file in the main window (wait cursor meanwhile); nonzero on success.
 int display_file(HWND window, const char* name);
+// WM_INITMENUPOPUP: greys the commands that are refused while an expansion runs, and enables
+// them again afterwards.
+void enable_menu_commands(HMENU popup);
+// True when an expansion is running; WM_CLOSE is then refused as Exit is.
+bool closing_refused();
 // Runs a modal dialog of the viewer's module with the main window as owner; its EndDialog value.
 int run_dialog(HWND window, const char* template_name, DLGPROC procedure);
 
