@@ -1,7 +1,6 @@
 // Headless screenshots: a test scene drawn in each mode, written as PNG and read back with
 // libpng; the file's pixels are the colours the display shows. The files stay in
 // build/tests/gdi-screens for looking at.
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -9,39 +8,14 @@
 #include <string>
 
 #include "gdi_test_util.h"
+#include "png_file.h"
 
 namespace {
 
 using gdi_test::standard;
 
-struct png_image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool read_png(const std::string& path, png_image* out) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    out->width = static_cast<int>(png_get_image_width(png, info));
-    out->height = static_cast<int>(png_get_image_height(png, info));
-    bool ok =
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
-    out->rgb.resize(static_cast<size_t>(out->width) * out->height * 3);
-    for (int y = 0; ok && y < out->height; ++y)
-        png_read_row(png, &out->rgb[static_cast<size_t>(y) * out->width * 3], nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return ok;
-}
+using png_image = zivo_test::rgb_image;
+using zivo_test::read_png;
 
 std::string screens_dir() {
     std::string dir = std::string(ZIVO_BIN_DIR) + "/../tests/gdi-screens";

@@ -1,7 +1,6 @@
 // Scripted, headless runs of the meter driver: percentages, bar widths measured on screenshots,
 // the throttle, abort requests by Cancel, Enter and clicks, pending texts and the handshake.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,43 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "png_file.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct rgb_image {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool is(int x, int y, int r, int g, int b) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return false;
-        const unsigned char* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-        return p[0] == r && p[1] == g && p[2] == b;
-    }
-};
-
-bool read_png(const fs::path& path, rgb_image* out) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    out->width = static_cast<int>(png_get_image_width(png, info));
-    out->height = static_cast<int>(png_get_image_height(png, info));
-    bool ok =
-        png_get_color_type(png, info) == PNG_COLOR_TYPE_RGB && png_get_bit_depth(png, info) == 8;
-    out->rgb.assign(static_cast<size_t>(out->width) * out->height * 3, 0);
-    for (int y = 0; ok && y < out->height; ++y)
-        png_read_row(png, &out->rgb[static_cast<size_t>(y) * out->width * 3], nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    fclose(f);
-    return ok;
-}
+using zivo_test::read_png;
+using zivo_test::rgb_image;
 
 std::string read_text(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
