@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "default_palette_mapping.h"
+#include "dib_orientation.h"
+#include "exif_orientation.h"
 #include "image_file.h"
 #include "image_palette.h"
 #include "platform/gdi.h"
@@ -97,6 +99,15 @@ bool make_device_bitmap(HWND window, BITMAPINFOHEADER* header) {
     return true;
 }
 
+// Turns a photograph upright as its Exif orientation says, before anything is mapped or drawn,
+// so that mirrors, zoom and scrolling work on the upright picture.
+bool orient_upright(const char* name) {
+    HGLOBAL upright = orient_dib(viewer.image_dib, exif_orientation_of_file(name));
+    if (!upright) return false;
+    viewer.image_dib = upright;
+    return true;
+}
+
 int fail_load(const char* message) {
     if (message) show_message(viewer.main_window, "%s", message);
     release_image();
@@ -177,6 +188,11 @@ int load_image(HWND window) {
     if (bytes < file_image_size) {
         // A failed JPEG expansion has shown its own message.
         return fail_load(info.file_type == FILE_JPEG ? nullptr : kCouldNotLoad);
+    }
+    if (info.file_type == FILE_JPEG) {
+        GlobalUnlock(viewer.image_dib);
+        if (!orient_upright(name)) return fail_load(kCouldNotLoad);
+        header = static_cast<BITMAPINFOHEADER*>(GlobalLock(viewer.image_dib));
     }
     if (!viewer.hi_color && header->biBitCount > 8) {
         map_to_default_palette(header);
