@@ -7,6 +7,7 @@ build=${ZIVO_BENCH_BUILD_DIR:-$top/build-bench}
 "$top/scripts/install-deps.sh"
 ZIVO_BUILD_DIR=$build "$top/scripts/build.sh" -DZIVO_BENCH=ON -DZIVO_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
 "$build/bin/decode_bench"
+"$build/bin/open_bench"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
