@@ -17,7 +17,7 @@ namespace {
 // menu.
 struct StateSubject {
     HWND control = 0;
-    UINT menu_flags = 0;   // MF_* of the menu item
+    UINT menu_flags = 0;    // MF_* of the menu item
     std::string described;  // for messages: "control 120" or "menu item \"View\" \"Grid\""
 };
 
@@ -159,19 +159,19 @@ Step expect_scroll(const ScriptCommand& cmd) {
     HWND w = main_window();
     Window* window = win(w);
     bool vertical = cmd.args[0] == "vert";
+    int bar = vertical ? SB_VERT : SB_HORZ;
+    bool shown = window && (window->style & (vertical ? WS_VSCROLL : WS_HSCROLL));
     int min = 0, max = 0, pos = 0;
-    if (window && (window->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) {
-        GetScrollRange(w, vertical ? SB_VERT : SB_HORZ, &min, &max);
-        pos = GetScrollPos(w, vertical ? SB_VERT : SB_HORZ);
+    if (shown) {
+        GetScrollRange(w, bar, &min, &max);
+        pos = GetScrollPos(w, bar);
     }
     std::string found = std::to_string(min) + " " + std::to_string(max) + " " + std::to_string(pos);
     if (wanted != found)
         fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
              std::string(vertical ? "the vertical" : "the horizontal") +
                  " bar: expected MIN MAX POS " + wanted + ", found " + found +
-                 (window && !(window->style & (vertical ? WS_VSCROLL : WS_HSCROLL))
-                      ? " (not shown)"
-                      : ""));
+                 (shown ? "" : " (not shown)"));
     return Step::done;
 }
 

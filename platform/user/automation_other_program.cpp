@@ -53,8 +53,8 @@ HWND other_window() {
         wc.lpszClassName = "ZivoOtherProgram";
         registered = register_layer_class(&wc) != 0;
     }
-    g_other = CreateWindow("ZivoOtherProgram", "Other program", WS_POPUP, 0, 0, 0, 0, 0, 0, 0,
-                           nullptr);
+    g_other =
+        CreateWindow("ZivoOtherProgram", "Other program", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
     return g_other;
 }
 

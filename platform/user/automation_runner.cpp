@@ -466,7 +466,8 @@ Step run(const ScriptCommand& cmd) {
         }
         // A relative path is taken from the directory the program started in.
         std::string path = a[0];
-        if (!path.empty() && path[0] != '/' && !g_run.start_dir.empty()) path = g_run.start_dir + "/" + path;
+        if (!path.empty() && path[0] != '/' && !g_run.start_dir.empty())
+            path = g_run.start_dir + "/" + path;
         if (!screen_write_png(path.c_str(), which)) {
             fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "cannot write " + quoted(a[0]));
             return Step::failed;
@@ -490,8 +491,7 @@ bool quit_step(bool blocking) {
                 PostMessage(box->box, WM_CLOSE, 0, 0);
             for (HWND h : desktop()->children) {
                 Window* w = win(h);
-                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST) &&
-                    h != other_program_window())
+                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST) && h != other_program_window())
                     PostMessage(h, WM_CLOSE, 0, 0);
             }
             return true;
