@@ -133,7 +133,7 @@ Step run_scroll(const ScriptCommand& cmd) {
             fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the thumb position is a number");
             return Step::failed;
         }
-        pos = std::clamp(pos, (long)t.state.min, (long)t.state.max);
+        pos = std::clamp(pos, static_cast<long>(t.state.min), static_cast<long>(t.state.max));
         drag_thumb(g, thumb_start_for(g, t.state, pos));
     } else {
         fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,

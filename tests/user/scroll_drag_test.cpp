@@ -58,7 +58,7 @@ class ScrollDragTest : public UserTest {
         } else {
             window_ = top("dialog", WS_POPUP | WS_VISIBLE, 10, 100, length + 40, 60);
             bar_ = CreateWindow("SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 20, 20, length,
-                                kThickness, window_, (HMENU)kBarId, 0, nullptr);
+                                kThickness, window_, static_cast<HMENU>(kBarId), 0, nullptr);
             which_ = SB_CTL;
             SetScrollRange(bar_, SB_CTL, c.min, c.max, FALSE);
             track_ = POINT{kThickness, kThickness / 2};
@@ -102,7 +102,7 @@ class ScrollDragTest : public UserTest {
         HWND parent = which_ == SB_CTL ? window_ : bar_;
         int pos = INT_MIN;
         for (const Seen& s : seen_of(vertical_ ? WM_VSCROLL : WM_HSCROLL, parent))
-            if (s.wparam == SB_THUMBPOSITION) pos = (short)LOWORD(s.lparam);
+            if (s.wparam == SB_THUMBPOSITION) pos = static_cast<short>(LOWORD(s.lparam));
         return pos;
     }
 
@@ -198,15 +198,15 @@ TEST_F(ScrollDragTest, ThumbOfAControlIsDraggedThroughItsOwnTracking) {
     std::vector<WPARAM> codes;
     for (const Seen& s : seen_of(WM_HSCROLL, window_)) {
         codes.push_back(s.wparam);
-        EXPECT_EQ((HWND)HIWORD(s.lparam), bar_);  // the control names itself
+        EXPECT_EQ(static_cast<HWND>(HIWORD(s.lparam)), bar_);  // the control names itself
     }
     ASSERT_GE(codes.size(), 3u);
-    EXPECT_EQ(codes.front(), (WPARAM)SB_THUMBTRACK);
-    EXPECT_EQ(codes[codes.size() - 2], (WPARAM)SB_THUMBPOSITION);
-    EXPECT_EQ(codes.back(), (WPARAM)SB_ENDSCROLL);
+    EXPECT_EQ(codes.front(), static_cast<WPARAM>(SB_THUMBTRACK));
+    EXPECT_EQ(codes[codes.size() - 2], static_cast<WPARAM>(SB_THUMBPOSITION));
+    EXPECT_EQ(codes.back(), static_cast<WPARAM>(SB_ENDSCROLL));
     // Something that is not a scroll bar is refused.
     HWND button = CreateWindow("BUTTON", "OK", WS_CHILD | WS_VISIBLE, 0, 40, 40, 16, window_,
-                               (HMENU)1, 0, nullptr);
+                               static_cast<HMENU>(1), 0, nullptr);
     ASSERT_NE(button, 0);
     zivo_automation_start("scroll 1 thumb 5\n", "not a bar");
     drain();
