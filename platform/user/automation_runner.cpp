@@ -13,18 +13,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "automation_script.h"
+#include "automation_internal.h"
 #include "platform/automation.h"
-#include "user_internal.h"
 
 namespace zivo {
 
-namespace {
+namespace automation {
 
 struct Runner {
     bool loaded = false;
     bool active = false;  // commands are left
     std::string name;
+    std::string start_dir;  // the working directory when the script was loaded
     std::vector<ScriptCommand> commands;
     size_t next = 0;
     size_t phase = 0;      // step within a command of several steps (menu)
@@ -55,6 +55,13 @@ void fail(int code, const ScriptCommand& cmd, const std::string& what) {
     _exit(code);
 }
 
+// The working directory now: relative screenshot paths are taken from the one the program
+// started in, which its directory lists may change later.
+std::string working_directory() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
 void load_from_environment() {
     if (g_run.loaded) return;
     g_run.loaded = true;
@@ -76,6 +83,15 @@ void load_from_environment() {
     g_run.commands = parsed.commands;
     g_run.active = true;
 }
+
+// The script is loaded when the layer is, before the program's main function can change the
+// working directory (a relative ZIVO_SCRIPT and relative screenshot paths depend on it).
+struct LoadAtStart {
+    LoadAtStart() {
+        g_run.start_dir = working_directory();
+        load_from_environment();
+    }
+} g_load_at_start;
 
 std::string quoted(const std::string& s) {
     std::string out = "\"";
@@ -130,16 +146,17 @@ bool parse_int(const std::string& s, long* v) {
     return true;
 }
 
-// The program's main window: the active window when it is owned by nobody, else the frontmost
-// visible top-level window owned by nobody.
 HWND main_window() {
+    HWND other = other_program_window();
     Window* a = win(GetActiveWindow());
-    if (a && !a->owner) return a->handle;
+    if (a && !a->owner && a->handle != other) return a->handle;
     for (HWND h : desktop()->children) {
         Window* w = win(h);
-        if (w && (w->style & WS_VISIBLE) && !w->owner && !(w->ex_style & WS_EX_TOPMOST)) return h;
+        if (w && h != other && (w->style & WS_VISIBLE) && !w->owner &&
+            !(w->ex_style & WS_EX_TOPMOST))
+            return h;
     }
-    return GetActiveWindow();
+    return GetActiveWindow() != other ? GetActiveWindow() : 0;
 }
 
 void descendants(HWND h, std::vector<HWND>& out) {
@@ -151,8 +168,6 @@ void descendants(HWND h, std::vector<HWND>& out) {
     }
 }
 
-// A control by id (a number) or by its text: in the message box shown now, then in the active
-// window, then anywhere; visible windows first.
 HWND find_control(const std::string& key) {
     long id = 0;
     bool by_id = parse_int(key, &id);
@@ -169,7 +184,7 @@ HWND find_control(const std::string& key) {
     return 0;
 }
 
-void push(input_kind kind, POINT at, unsigned key, unsigned modifiers, unsigned char ch = 0) {
+void push(input_kind kind, POINT at, unsigned key, unsigned modifiers, unsigned char ch) {
     input_event e;
     e.kind = kind;
     e.x = at.x;
@@ -182,7 +197,7 @@ void push(input_kind kind, POINT at, unsigned key, unsigned modifiers, unsigned 
     screen_push_input(e);
 }
 
-void push_click(POINT at, bool twice = false) {
+void push_click(POINT at, bool twice) {
     push(input_kind::mouse_move, at, 0, 0);
     for (int i = 0; i < (twice ? 2 : 1); ++i) {
         push(input_kind::button_down, at, 0, input_left_button);
@@ -284,8 +299,6 @@ std::string menu_entries(HMENU menu) {
     return out;
 }
 
-enum class Step { done, again, failed };
-
 // menu TEXT...: clicks the bar item, then the item of each open popup, as a person would.
 Step run_menu(const ScriptCommand& cmd) {
     HWND owner = main_window();
@@ -340,83 +353,10 @@ Step run_menu(const ScriptCommand& cmd) {
     return g_run.phase >= cmd.args.size() ? Step::done : Step::again;
 }
 
-// scroll vert|horz lineup|linedown|pageup|pagedown|thumb [POS]: the main window's own bar.
-Step run_scroll(const ScriptCommand& cmd) {
-    Window* w = win(main_window());
-    std::string which = cmd.args[0], part = cmd.args[1];
-    bool vertical = which == "vert" || which == "vertical";
-    if (!vertical && which != "horz" && which != "horizontal") {
-        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the bar is vert or horz, not " + quoted(which));
-        return Step::failed;
-    }
-    if (!w || !(w->style & (vertical ? WS_VSCROLL : WS_HSCROLL))) {
-        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
-             std::string("the window shows no ") + (vertical ? "vertical" : "horizontal") +
-                 " scroll bar");
-        return Step::failed;
-    }
-    FrameLayout f = frame_layout(w);
-    POINT o = window_origin_on_screen(w);
-    RECT bar = rect_offset(vertical ? f.vscroll : f.hscroll, o.x, o.y);
-    ScrollBarState& s = vertical ? w->vbar : w->hbar;
-    ScrollGeometry g = scroll_geometry(bar, vertical, s);
-    auto along = [&](int v) {
-        return vertical ? POINT{(bar.left + bar.right) / 2, v}
-                        : POINT{v, (bar.top + bar.bottom) / 2};
-    };
-    int thumb_start = vertical ? g.thumb.top : g.thumb.left;
-    int thumb_end = vertical ? g.thumb.bottom : g.thumb.right;
-    if (part == "lineup" || part == "lineleft") {
-        push_click(centre(g.arrow_up));
-    } else if (part == "linedown" || part == "lineright") {
-        push_click(centre(g.arrow_down));
-    } else if ((part == "pageup" || part == "pagedown") && !rect_empty(g.thumb)) {
-        int track_end = g.track_start + g.track_length;
-        if (part == "pageup" ? thumb_start <= g.track_start : thumb_end >= track_end) {
-            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "there is no room beside the thumb");
-            return Step::failed;
-        }
-        push_click(along(part == "pageup" ? (g.track_start + thumb_start) / 2
-                                          : (thumb_end + track_end) / 2));
-    } else if (part == "thumb" && cmd.args.size() == 3 && !rect_empty(g.thumb)) {
-        long pos;
-        if (!parse_int(cmd.args[2], &pos)) {
-            fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the thumb position is a number");
-            return Step::failed;
-        }
-        pos = std::clamp(pos, (long)s.min, (long)s.max);
-        int room = g.track_length - g.thumb_size;
-        int target = g.track_start + (int)((pos - s.min) * room / std::max(1, s.max - s.min));
-        POINT from = along((thumb_start + thumb_end) / 2);
-        POINT to = along(target + g.thumb_size / 2);
-        push(input_kind::mouse_move, from, 0, 0);
-        push(input_kind::button_down, from, 0, input_left_button);
-        POINT mid = along(((vertical ? from.y : from.x) + (vertical ? to.y : to.x)) / 2);
-        push(input_kind::mouse_move, mid, 0, input_left_button);
-        push(input_kind::mouse_move, to, 0, input_left_button);
-        push(input_kind::button_up, to, 0, 0);
-    } else {
-        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
-             "the part is lineup, linedown, pageup, pagedown or thumb POS (with a thumb shown)");
-        return Step::failed;
-    }
-    return Step::done;
-}
-
 void expect(const ScriptCommand& cmd, const std::string& wanted, const std::string& found) {
     if (wanted == found) return;
     fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
          "expected " + quoted(wanted) + ", found " + quoted(found));
-}
-
-// A palette of another program: a ramp from red through green to blue in the 236 free entries.
-void foreign_palette_change() {
-    PALETTEENTRY entries[236];
-    for (int i = 0; i < 236; ++i) {
-        int t = i * 255 / 235;
-        entries[i] = PALETTEENTRY{(BYTE)(255 - t), (BYTE)((i * 7) & 0xFF), (BYTE)t, 0};
-    }
-    realize_foreign_palette(desktop_handle(), entries, 236);
 }
 
 Step run(const ScriptCommand& cmd) {
@@ -503,10 +443,11 @@ Step run(const ScriptCommand& cmd) {
         expect(cmd, a[0], cursor_name(GetCursor()));
         return Step::done;
     }
-    if (n == "palette-change") {
-        foreign_palette_change();
-        return Step::done;
-    }
+    if (n == "expect-checked" || n == "expect-enabled" || n == "expect-client" ||
+        n == "expect-scroll")
+        return run_state_expectation(cmd);
+    if (n == "other-program" || n == "activate-main" || n == "palette-change")
+        return run_other_program(cmd);
     if (n == "screenshot") {
         RECT area;
         const RECT* which = nullptr;
@@ -523,7 +464,11 @@ Step run(const ScriptCommand& cmd) {
             area = window_rect_on_screen(w);
             which = &area;
         }
-        if (!screen_write_png(a[0].c_str(), which)) {
+        // A relative path is taken from the directory the program started in.
+        std::string path = a[0];
+        if (!path.empty() && path[0] != '/' && !g_run.start_dir.empty())
+            path = g_run.start_dir + "/" + path;
+        if (!screen_write_png(path.c_str(), which)) {
             fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "cannot write " + quoted(a[0]));
             return Step::failed;
         }
@@ -546,7 +491,7 @@ bool quit_step(bool blocking) {
                 PostMessage(box->box, WM_CLOSE, 0, 0);
             for (HWND h : desktop()->children) {
                 Window* w = win(h);
-                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST))
+                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST) && h != other_program_window())
                     PostMessage(h, WM_CLOSE, 0, 0);
             }
             return true;
@@ -562,7 +507,9 @@ bool quit_step(bool blocking) {
     }
 }
 
-}  // namespace
+}  // namespace automation
+
+using namespace automation;
 
 bool automation_active() {
     load_from_environment();
@@ -626,6 +573,7 @@ extern "C" void zivo_automation_start(const char* text, const char* name) {
     stop_script();
     g_run.quit_phase = -1;
     if (!text) return;
+    g_run.start_dir = working_directory();
     ScriptParse parsed = parse_script(text);
     g_run.name = name ? name : "(script)";
     if (!parsed.error.empty()) {

@@ -34,6 +34,12 @@ const CommandForm kForms[] = {
     {"quit", 0, false, false, 0},
     {"scroll", 2, false, false, 1},
     {"click-at", 2, false, false, 0},
+    {"expect-checked", 2, false, true, 0},
+    {"expect-enabled", 2, false, true, 0},
+    {"expect-client", 2, false, false, 0},
+    {"expect-scroll", 4, false, false, 0},
+    {"other-program", 1, false, false, 0},
+    {"activate-main", 0, false, false, 0},
 };
 
 std::string unquote(const std::string& t, bool* ok) {
@@ -93,6 +99,42 @@ bool next_token(const std::string& line, size_t* p, std::string* out, bool* ok) 
     while (*p < line.size() && !isspace((unsigned char)line[*p])) ++*p;
     *out = line.substr(start, *p - start);
     return true;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool is_number(const std::string& s) {
+    size_t i = !s.empty() && s[0] == '-' ? 1 : 0;
+    if (i >= s.size() || s.size() - i > 9) return false;
+    for (; i < s.size(); ++i)
+        if (!isdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
+
+// The words of the state expectations and of other-program, checked with the rest of the script
+// so that a mistake is found before the program starts using it. Keywords become lower case.
+std::string check_words(ScriptCommand* cmd) {
+    auto& a = cmd->args;
+    const std::string& n = cmd->name;
+    if (n == "expect-checked" || n == "expect-enabled") {
+        a.back() = lower(a.back());
+        if (a.back() != "yes" && a.back() != "no")
+            return n + " ends with yes or no, not \"" + a.back() + "\"";
+    } else if (n == "expect-client") {
+        if (!is_number(a[0]) || !is_number(a[1])) return "expect-client takes a width and a height";
+    } else if (n == "expect-scroll") {
+        a[0] = lower(a[0]);
+        if (a[0] != "vert" && a[0] != "horz") return "expect-scroll takes vert or horz first";
+        if (!is_number(a[1]) || !is_number(a[2]) || !is_number(a[3]))
+            return "expect-scroll takes the numbers MIN MAX POS";
+    } else if (n == "other-program") {
+        a[0] = lower(a[0]);
+        if (a[0] != "activate") return "other-program can only activate";
+    }
+    return "";
 }
 
 std::string trim(const std::string& s) {
@@ -184,6 +226,11 @@ ScriptParse parse_script(const std::string& text) {
                 fail("too many arguments for " + name);
                 return result;
             }
+        }
+        std::string wrong = check_words(&cmd);
+        if (!wrong.empty()) {
+            fail(wrong);
+            return result;
         }
         result.commands.push_back(cmd);
         if (end == text.size()) break;

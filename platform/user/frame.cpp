@@ -95,8 +95,12 @@ ScrollGeometry scroll_geometry(const RECT& bar, bool vertical, const ScrollBarSt
     g.track_length = length - 2 * arrow;
     g.thumb_size = GetSystemMetrics(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
     if (s.max > s.min && g.track_length >= g.thumb_size + 2) {
+        // Rounded to the nearest pixel, as scroll_position_from_thumb rounds back: the thumb
+        // shown for a position the track can reach gives that position again, so pressing the
+        // thumb and letting go without moving keeps the position.
         int room = g.track_length - g.thumb_size;
-        int at = g.track_start + (int)((long)(s.pos - s.min) * room / (s.max - s.min));
+        long range = s.max - s.min;
+        int at = g.track_start + (int)(((long)(s.pos - s.min) * room + range / 2) / range);
         g.thumb = vertical ? RECT{bar.left, at, bar.right, at + g.thumb_size}
                            : RECT{at, bar.top, at + g.thumb_size, bar.bottom};
     }

@@ -200,6 +200,8 @@ void track_scroll_bar(Window* w, int bar_kind, POINT screen_pt);
 // The same for a scroll-bar control (SB_CTL state; SBS_VERT is style bit 1): its parent gets the
 // messages with MAKELONG(position, control) in lParam. A control calls it on WM_LBUTTONDOWN.
 void track_scroll_control(HWND control, POINT screen_pt);
+// The position a thumb starting at `thumb_start` (screen pixels along the bar) stands for,
+// rounded to the nearest; the inverse of where scroll_geometry places the thumb.
 int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s, int thumb_start);
 
 // ---- Menus

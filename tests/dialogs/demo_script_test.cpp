@@ -138,6 +138,59 @@ TEST(DialogScript, ScrollBarControlSendsItsCodesWithItsHandle) {
     EXPECT_EQ(lines_with(r, {"hscroll"}), expected) << joined(r.log);
 }
 
+TEST(DialogScript, ZoomBarThumbDraggedThroughTheControlsOwnTracking) {
+    DemoRun r = run_demo("zoom.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    // Each drag: SB_THUMBTRACK on the way, SB_THUMBPOSITION where it was let go, SB_ENDSCROLL.
+    std::vector<std::string> drags;
+    for (const std::string& l : lines_with(r, {"zoom 4 ", "zoom 8", "zoom 1 ", "zoom 3 "}))
+        drags.push_back(l);
+    std::vector<std::string> expected = {"zoom 4 300", "zoom 8", "zoom 4 25", "zoom 8",
+                                         "zoom 1 26",  "zoom 8", "zoom 3 36", "zoom 8"};
+    EXPECT_EQ(drags, expected) << joined(r.log);
+    std::vector<std::string> tracks = lines_with(r, {"zoom 5 "});
+    ASSERT_GE(tracks.size(), 2u) << joined(r.log);
+    EXPECT_EQ(tracks.back(), "zoom 5 25");
+    EXPECT_EQ(lines_with(r, {"zoom end"}).at(0), "zoom end 1 value 36");
+}
+
+TEST(DialogScript, ChecksAndEnablingOfControls) {
+    DemoRun r = run_demo("state.script");
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    struct Case {
+        const char* name;
+        const char* expectation;
+        int code;
+        const char* says;
+    } cases[] = {
+        {"radio", "expect-checked 112 no", 86,
+         "expect-checked: control 112: expected \"no\", found \"yes\""},
+        {"check box by text", "expect-checked Lock yes", 86,
+         "control Lock: expected \"yes\", found \"no\""},
+        {"disabled", "expect-enabled 121 yes", 86, "control 121: expected \"yes\", found \"no\""},
+        {"push button", "expect-checked 150 yes", 87,
+         "the control 150 is not a check box or radio button"},
+        {"missing", "expect-enabled 4711 yes", 86, "there is no control or menu bar item 4711"},
+    };
+    for (const Case& c : cases) {
+        DemoRun f = run_demo(std::string("command 1\nwait\n") + c.expectation + "\n", true);
+        EXPECT_EQ(f.exit_code, c.code) << c.name << ": " << f.errors;
+        EXPECT_NE(f.errors.find(c.says), std::string::npos) << c.name << ": " << f.errors;
+    }
+}
+
+TEST(DialogScript, ActivationComesBackToTheModalDialog) {
+    // With the dialog up, the click that gives the activation back activates the dialog, so
+    // Escape reaches it.
+    DemoRun r = run_demo(
+        "command 1\nwait\nother-program activate\nwait\nactivate-main\n"
+        "wait\nkey Escape\nwait\nquit\n",
+        true);
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    EXPECT_EQ(lines_with(r, {"dialog returned"}).at(0),
+              "dialog returned 2 owner-enabled 1 active-main 1");
+}
+
 TEST(DialogScript, ModelessDialogBesideTheProgramLoop) {
     DemoRun r = run_demo("modeless.script");
     ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
@@ -203,6 +256,23 @@ TEST(DialogScript, DirectoryListsEnterDirectoriesAndFilterByPattern) {
     };
     EXPECT_EQ(lines_with(r, {"list ", "dirs", "files", "select-"}), expected) << joined(r.log);
     EXPECT_EQ(lines_with(r, {"dir dialog returned"}).at(0), "dir dialog returned 2");
+}
+
+TEST(DialogScript, RelativeScreenshotPathIsTakenFromTheStartDirectory) {
+    // The directory dialog changes the working directory; the screenshot still goes to the
+    // directory the program started in.
+    fs::path root = fresh_dir("shot_tree");
+    fs::create_directories(root / "sub1");
+    fs::path real = fs::canonical(root);
+    DemoRun r = run_demo(
+        "command 3\nwait\ndblclick 202 [sub1]\nwait\nscreenshot where.png\nkey Escape\nwait\n"
+        "quit\n",
+        true, real.string());
+    ASSERT_EQ(r.exit_code, 0) << r.errors << joined(r.log);
+    EXPECT_EQ(lines_with(r, {"list "}).back(),
+              "list 1 pattern-left \"*\" path " + (real / "sub1").string());
+    EXPECT_TRUE(fs::exists(r.dir / "where.png"));
+    EXPECT_FALSE(fs::exists(real / "sub1" / "where.png"));
 }
 
 TEST(DialogScript, ScreenshotOfTheTestDialog) {

@@ -165,6 +165,58 @@ TEST(DemoScript, PaletteChangeOfAnotherProgramReachesTheWindow) {
     expect_in_order(r, {"paletteischanging other", "palettechanged other"});
 }
 
+TEST(DemoScript, MenuCheckMarksGrayedItemsClientSizeAndScrollState) {
+    DemoRun r = run_demo("state.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+}
+
+// The line of the log starting with `prefix` at or after `from`, for reading its fields.
+std::string line_from(const DemoRun& r, const std::string& prefix, long from = 0) {
+    long at = find_from(r.log, prefix, from);
+    return at < 0 ? std::string() : r.log[(size_t)at];
+}
+
+TEST(DemoScript, OtherProgramTakesTheActivationAndThePaletteAndGivesThemBack) {
+    DemoRun r = run_demo("other_program.script", "640x480x8");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    // The demo's palette: all 64 colours in the system palette while it is active.
+    EXPECT_NE(line_from(r, "palette on ").find("exact 64 sys10 1 200 255 foreground 1"),
+              std::string::npos)
+        << joined(r);
+    long away = find_from(r.log, "ncactivate 0", find_from(r.log, "palette on "));
+    ASSERT_GE(away, 0) << joined(r);
+    long back = find_from(r.log, "querynewpalette realised", away);
+    ASSERT_GT(back, away) << joined(r);
+    // Activation goes away, then the other program's palette arrives, named by its window.
+    EXPECT_EQ(r.log[(size_t)away + 1], "activate 0 other");
+    std::string changed = line_from(r, "palettechanged other realised", away);
+    ASSERT_FALSE(changed.empty()) << joined(r);
+    EXPECT_LT(find_from(r.log, "paletteischanging other", away),
+              find_from(r.log, "palettechanged other", away));
+    // In the background none of the demo's colours is in the system palette and entry 10
+    // holds the other program's colour.
+    EXPECT_NE(changed.find("exact 0 "), std::string::npos) << changed;
+    EXPECT_EQ(changed.find("sys10 1 200 255"), std::string::npos) << changed;
+    EXPECT_NE(changed.find("foreground 0"), std::string::npos) << changed;
+    // The key pressed meanwhile went to the other program.
+    long first_key = find_from(r.log, "vscroll", away);
+    EXPECT_GT(first_key, back) << joined(r);
+    // Back: the palette in the foreground again, then WM_NCACTIVATE and WM_ACTIVATE as after
+    // a click, and the keys reach the demo again.
+    EXPECT_NE(r.log[(size_t)back].find("exact 64 sys10 1 200 255 foreground 1"), std::string::npos)
+        << r.log[(size_t)back];
+    expect_in_order(
+        r, {"palette on ", "ncactivate 0", "activate 0 other", "palettechanged other realised",
+            "querynewpalette realised", "ncactivate 1", "activate 2 other", "vscroll 1 "});
+}
+
+TEST(DemoScript, OtherProgramOnATrueColourScreenTakesOnlyTheActivation) {
+    DemoRun r = run_demo("other_program.script", "640x480x24");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    expect_in_order(r, {"ncactivate 0", "activate 0 other", "ncactivate 1", "activate 2 other"});
+    EXPECT_LT(find_from(r.log, "paletteischanging"), 0) << joined(r);
+}
+
 TEST(DemoScript, ScreenshotsInEveryDepth) {
     for (const char* screen : {"640x480x4", "640x480x8", "640x480x24"}) {
         DemoRun r = run_demo("screenshot.script", screen);
@@ -200,6 +252,23 @@ TEST(DemoScript, FailedExpectationAndImpossibleCommandHaveTheirExitCodes) {
         {"grayed", "wait\nmenu View Test Grayed\n", 87, "is disabled"},
         {"control", "wait\nclick 4711\n", 87, "there is no control 4711"},
         {"syntax", "wait\njump 3\n", 87, "unknown command \"jump\""},
+        {"checked", "wait\nexpect-checked View Marks no\n", 86,
+         "expect-checked: menu item \"View\" \"Marks\": expected \"no\", found \"yes\""},
+        {"enabled", "wait\nexpect-enabled View Test Grayed yes\n", 86,
+         "expected \"yes\", found \"no\""},
+        {"no menu item", "wait\nexpect-checked View Nothing yes\n", 86,
+         "no item \"Nothing\" in \"View\" (there are \"Grid\", \"Marks\""},
+        {"no bar item", "wait\nexpect-enabled Tools yes\n", 86,
+         "there is no control or menu bar item Tools"},
+        {"client", "wait\ncommand 211\nwait\nexpect-client 401 300\n", 86,
+         "expected a client area of 401 x 300, found 400 x 300"},
+        {"scroll", "wait\nexpect-scroll vert 0 100 0\n", 86,
+         "the vertical bar: expected MIN MAX POS 0 100 0, found 0 0 0 (not shown)"},
+        {"scroll position", "wait\ncommand 203\nwait\nexpect-scroll horz 0 50 5\n", 86,
+         "the horizontal bar: expected MIN MAX POS 0 50 5, found 0 50 0"},
+        {"yes or no", "wait\nexpect-enabled Help maybe\n", 87,
+         "expect-enabled ends with yes or no, not \"maybe\""},
+        {"other program", "wait\nother-program close\n", 87, "other-program can only activate"},
     };
     for (const Case& c : cases) {
         DemoRun r = run_demo(c.script, "640x480x24", true);

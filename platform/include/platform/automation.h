@@ -22,7 +22,8 @@ extern "C" {
 #define ZIVO_AM_DBLCLICK 0x0371
 
 // For tests inside one process: runs `text` as a script (name is used in messages) instead of
-// ZIVO_SCRIPT. A null text stops the current script.
+// ZIVO_SCRIPT; relative screenshot paths are taken from the working directory of this call. A
+// null text stops the current script.
 void zivo_automation_start(const char* text, const char* name);
 // For tests: failures call `handler` (code, message) instead of ending the program; the script
 // stops. A null handler restores ending the program.

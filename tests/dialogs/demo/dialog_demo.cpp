@@ -1,8 +1,8 @@
 // A program on the platform layer that the dialog tests drive with automation scripts: a main
-// window that opens the test dialog modal (command 1) or modeless (command 2) and the directory
-// dialog (command 3). It logs what the dialog procedures receive to the file named by
-// DIALOG_DEMO_LOG, and the directory dialog starts in the directory named by DIALOG_DEMO_DIR.
-// Not part of the product.
+// window that opens the test dialog modal (command 1) or modeless (command 2), the directory
+// dialog (command 3) and a dialog like the viewer's Zoom dialog (command 5). It logs what the
+// dialog procedures receive to the file named by DIALOG_DEMO_LOG, and the directory dialog starts
+// in the directory named by DIALOG_DEMO_DIR. Not part of the product.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,8 @@ struct DemoState {
     HWND main = 0;
     HWND modeless = 0;
     int ticks = 0;
-    int zoom = 50;  // the scroll bar's value, kept between dialogs
+    int zoom = 50;           // the scroll bar's value, kept between dialogs
+    int zoom_percent = 100;  // the Zoom dialog's value
     char pattern[80] = "*.jpg";
     FILE* log = nullptr;
 } g;
@@ -233,6 +234,72 @@ BOOL dir_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+// ---- The Zoom dialog ---------------------------------------------------------------------------
+constexpr int kZoomBar = 222;
+constexpr int kZoomText = 223;
+constexpr int kZoomMin = 25;
+constexpr int kZoomMax = 300;
+
+void set_zoom(HWND dialog, int value) {
+    g.zoom_percent = value < kZoomMin ? kZoomMin : value > kZoomMax ? kZoomMax : value;
+    SetScrollPos(GetDlgItem(dialog, kZoomBar), SB_CTL, g.zoom_percent, TRUE);
+    SetDlgItemInt(dialog, kZoomText, (UINT)g.zoom_percent, FALSE);
+}
+
+// The bar moves as the viewer's Zoom dialog's does: a line is 1 percent, a page 10.
+BOOL scroll_zoom(HWND dialog, WPARAM code, LPARAM lparam) {
+    if ((HWND)HIWORD(lparam) != GetDlgItem(dialog, kZoomBar)) return FALSE;
+    int v = g.zoom_percent;
+    switch (code) {
+        case SB_LINEUP:
+            v -= 1;
+            break;
+        case SB_LINEDOWN:
+            v += 1;
+            break;
+        case SB_PAGEUP:
+            v -= 10;
+            break;
+        case SB_PAGEDOWN:
+            v += 10;
+            break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION:
+            v = (int)LOWORD(lparam);
+            break;
+        case SB_TOP:
+            v = kZoomMin;
+            break;
+        case SB_BOTTOM:
+            v = kZoomMax;
+            break;
+        default:
+            log_line("zoom %d", (int)code);
+            return TRUE;
+    }
+    set_zoom(dialog, v);
+    log_line("zoom %d %d", (int)code, g.zoom_percent);
+    return TRUE;
+}
+
+BOOL zoom_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            SetScrollRange(GetDlgItem(dialog, kZoomBar), SB_CTL, kZoomMin, kZoomMax, FALSE);
+            set_zoom(dialog, 100);
+            return TRUE;
+        case WM_HSCROLL:
+            return scroll_zoom(dialog, wparam, lparam);
+        case WM_COMMAND:
+            if (wparam != IDOK && wparam != IDCANCEL) return FALSE;
+            log_line("zoom end %d value %d", (int)wparam, g.zoom_percent);
+            EndDialog(dialog, (int)wparam);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
 // ---- The main window
 // ------------------------------------------------------------------------------
 LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -258,6 +325,9 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
                 case 4:
                     log_line("missing dialog returned %d",
                              DialogBox(g.instance, "NOSUCHDLG", hwnd, test_dialog_proc));
+                    return 0;
+                case 5:
+                    DialogBox(g.instance, "ZOOMDLG", hwnd, zoom_dialog_proc);
                     return 0;
                 case 9:
                     log_line("main command 9 ticks %s", g.ticks > 0 ? "running" : "none");

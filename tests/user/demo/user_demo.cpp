@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo_palette.h"
 #include "platform/automation.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -249,6 +250,35 @@ void long_loop(HWND hwnd) {
     (void)hwnd;
 }
 
+// Sizes the window for a client area of exactly w x h, as the viewer sizes its window.
+void set_client_size(HWND hwnd, int w, int h) {
+    RECT r{0, 0, w - 1, h};
+    AdjustWindowRect(&r, (DWORD)GetWindowLong(hwnd, GWL_STYLE), GetMenu(hwnd) != 0);
+    SetWindowPos(hwnd, 0, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
+
+// With its own palette on, the window realises it when it gets the activation and when another
+// window changed the system palette (then as a background palette while it is not active).
+LRESULT query_new_palette(HWND hwnd) {
+    if (!demo_palette_used()) {
+        log_line("querynewpalette");
+        return FALSE;
+    }
+    log_line("querynewpalette %s", demo_realise(hwnd).c_str());
+    return TRUE;
+}
+
+void palette_changed(HWND hwnd, HWND changer) {
+    if (changer == hwnd) {
+        log_line("palettechanged self");
+    } else if (demo_palette_used()) {
+        log_line("palettechanged other %s", demo_realise(hwnd).c_str());
+    } else {
+        log_line("palettechanged other");
+    }
+}
+
 LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
     log_line("command %d %d %d", (int)id, (int)LOWORD(lparam), (int)HIWORD(lparam));
     HMENU menu = GetMenu(hwnd);
@@ -315,6 +345,16 @@ LRESULT command(HWND hwnd, WPARAM id, LPARAM lparam) {
             for (int i = 1; i <= 3; ++i) PostMessage(hwnd, WM_USER + i, (WPARAM)i, 0);
             log_line("posted");
             return 1;
+        case 210:
+            log_line("palette on %s", demo_palette_on(hwnd).c_str());
+            return 1;
+        case 211:
+            set_client_size(hwnd, 400, 300);
+            return 1;
+        case 212:
+            // Hides both bars and keeps their ranges.
+            ShowScrollBar(hwnd, SB_BOTH, FALSE);
+            return 1;
         case 60:
             return 1;
         case 61:
@@ -361,13 +401,21 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             log_line("parentnotify %d", (int)wparam);
             return 0;
         case WM_ACTIVATE:
-            log_line("activate %d", (int)LOWORD(wparam));
+            log_line("activate %d %s", (int)LOWORD(wparam),
+                     LOWORD(lparam) == 0            ? "none"
+                     : (HWND)LOWORD(lparam) == hwnd ? "self"
+                                                    : "other");
             return 0;
+        case WM_NCACTIVATE:
+            log_line("ncactivate %d", wparam ? 1 : 0);
+            return DefWindowProc(hwnd, message, wparam, lparam);
+        case WM_QUERYNEWPALETTE:
+            return query_new_palette(hwnd);
         case WM_PALETTEISCHANGING:
             log_line("paletteischanging %s", wparam == (WPARAM)hwnd ? "self" : "other");
             return 0;
         case WM_PALETTECHANGED:
-            log_line("palettechanged %s", wparam == (WPARAM)hwnd ? "self" : "other");
+            palette_changed(hwnd, (HWND)wparam);
             return 0;
         case WM_DESTROY:
             log_line("destroy");
