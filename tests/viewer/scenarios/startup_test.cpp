@@ -26,10 +26,9 @@ fs::path make_photo(const fs::path& dir, const std::string& name, int width = 96
     return path;
 }
 
-// The instance number in the test title: the program's own module handle, the first module the
-// platform layer registers.
-const std::string kTestTitle = "Test Version hInst: 256";
 
+// The test title names the program's instance: its module handle, after those of the platform
+// layer's two libraries and the JPEG library (handles start at 256).
 struct title_case {
     const char* name;
     std::vector<std::string> arguments;
@@ -57,16 +56,16 @@ TEST_P(TestModeTitle, ShowsTheTestTitleWithTheDisplaySuffix) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, TestModeTitle,
     testing::Values(
-        title_case{"slash_t_8bit", {"/T"}, "1024x768x8", "Test Version hInst: 256(256-color Display)"},
-        title_case{"dash_t_24bit", {"-t"}, "1024x768x24", "Test Version hInst: 256 (Hi-Color Display)"},
-        title_case{"word_tiger", {"tiger"}, "1024x768x24", "Test Version hInst: 256 (Hi-Color Display)"},
-        title_case{"plain_t_4bit", {"T"}, "1024x768x4", "Test Version hInst: 256 (16-color Display)"},
+        title_case{"slash_t_8bit", {"/T"}, "1024x768x8", "Test Version hInst: 258(256-color Display)"},
+        title_case{"dash_t_24bit", {"-t"}, "1024x768x24", "Test Version hInst: 258 (Hi-Color Display)"},
+        title_case{"word_tiger", {"tiger"}, "1024x768x24", "Test Version hInst: 258 (Hi-Color Display)"},
+        title_case{"plain_t_4bit", {"T"}, "1024x768x4", "Test Version hInst: 258 (16-color Display)"},
         title_case{"no_switch", {}, "1024x768x8", "Zivo JPEG"}),
     [](const testing::TestParamInfo<title_case>& info) { return std::string(info.param.name); });
 
 TEST(Startup, EmptyCommandLineShowsTheStartupPictureCentredOnBlack) {
     for (const char* screen : {"1024x768x24", "1024x768x8"}) {
-        const std::string name = std::string("startup_picture_") + (screen[10] == '2' ? "24" : "8");
+        const std::string name = std::string("startup_picture_") + (screen + 9);
         scenario_dir(name);
         qzk_options options;
         options.screen = screen;
@@ -138,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         argument_case{"absolute_path", {"@/first.jpg"},
                       "expect-title Zivo JPEG - \"first.jpg\"\n"},
         argument_case{"file_then_t", {"first.jpg", "T"},
-                      "expect-title Test Version hInst: 256 - \"first.jpg\"\n"},
+                      "expect-title Test Version hInst: 258 - \"first.jpg\"\n"},
         argument_case{"f_then_file", {"/F", "first.jpg"},
                       "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 96 64\n"},
         argument_case{"two_files", {"first.jpg", "second.jpg"},
@@ -150,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "expect-message Invalid Command Parameter\nclick 1\nwait\n"
                       "expect-title Zivo JPEG\n"},
         argument_case{"t_two_blanks_file", {"T", "", "first.jpg"},
-                      "expect-title Test Version hInst: 256 (Hi-Color Display)\n"},
+                      "expect-title Test Version hInst: 258 (Hi-Color Display)\n"},
         argument_case{"missing_file", {"gone.jpg"},
                       "expect-message Error opening 'gone.jpg'\nclick 1\nwait\n"
                       "expect-title Zivo JPEG\n"}),
