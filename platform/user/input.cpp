@@ -26,8 +26,6 @@ struct LastClick {
     POINT pt{0, 0};
 } g_last_click;
 
-constexpr DWORD kDoubleClickMs = 500;
-
 // The character of a key on a US keyboard when the presenter did not send one.
 unsigned char key_character(unsigned vk, bool shift, bool control) {
     if (control) {

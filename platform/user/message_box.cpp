@@ -224,6 +224,7 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 void register_classes() {
     if (g_box_class) return;
     WNDCLASS wc{};
+    wc.style = CS_SAVEBITS;  // what the box covers is put back when it goes
     wc.lpfnWndProc = box_proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
