@@ -308,6 +308,9 @@ struct MessageBoxInfo {
     UINT type = 0;
 };
 const MessageBoxInfo* current_message_box();
+// The lines a message box shows for `text`: its own line breaks, and breaks at blanks (inside a
+// word that alone is too wide) so that no line is wider than `width` pixels in the system font.
+std::vector<std::string> message_box_lines(const std::string& text, int width);
 
 // ---- Cursors ------------------------------------------------------------------------------------
 const char* cursor_name(HCURSOR cursor);  // "arrow", "wait", ... or "none"

@@ -1,5 +1,8 @@
 // The frame: painting order on showing, caption buttons by mouse, the system-menu box and its
 // menu, message boxes answered by keys.
+#include <string>
+#include <vector>
+
 #include "platform/automation.h"
 #include "user_internal.h"
 #include "user_test_support.h"
@@ -301,6 +304,95 @@ TEST_F(UserTest, MessageBoxButtonsByKeysAndClicks) {
     }
     zivo_automation_start(nullptr, nullptr);
     zivo_automation_set_failure_handler(nullptr);
+}
+
+namespace {
+int drawn_width(const std::string& line) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, zivo::system_font());
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, line.c_str(), (int)line.size(), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return r.right - r.left;
+}
+
+std::string without_breaks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '\n') out.push_back(c);
+    return out;
+}
+
+std::string long_path() {
+    std::string p = "/home/someone/pictures";
+    while (p.size() < 200) p += "/holiday-" + std::to_string(p.size());
+    return p + ".jpg";
+}
+
+void close_box_timer(HWND, UINT, UINT id, DWORD) {
+    KillTimer(0, id);
+    const zivo::MessageBoxInfo* box = zivo::current_message_box();
+    ASSERT_NE(box, nullptr);
+    RECT r;
+    GetWindowRect(box->box, &r);
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT inside;
+    IntersectRect(&inside, &r, &screen);
+    EXPECT_TRUE(EqualRect(&inside, &r)) << "the box lies on the screen";
+    EXPECT_LT(r.right - r.left, screen.right);
+    PostMessage(box->box, WM_CLOSE, 0, 0);
+}
+}  // namespace
+
+// A message box quoting a long path breaks its lines at blanks, or inside the path, so that the
+// whole text fits on the screen.
+TEST_F(UserTest, LongMessageTextIsBrokenToFitTheScreen) {
+    const std::string path = long_path();
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t lines;  // 0: more than one
+        const char* whole_word;
+    } cases[] = {
+        {"short", "Save the changes?", 1, "changes?"},
+        {"own breaks", "Line one\nLine two", 2, "two"},
+        {"path alone", path, 0, nullptr},
+        {"path in a sentence", "The file " + path + " already exists.  Overwrite it?", 0,
+         "Overwrite"},
+        {"long sentence",
+         "This sentence has many words and goes on and on so that it is much wider than the "
+         "box may be on this screen, which breaks it at its blanks only.",
+         0, "blanks"},
+    };
+    const int width = 400;
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = zivo::message_box_lines(c.text, width);
+        if (c.lines)
+            EXPECT_EQ(lines.size(), c.lines) << c.name;
+        else
+            EXPECT_GT(lines.size(), 1u) << c.name;
+        std::string joined;
+        for (const std::string& l : lines) {
+            EXPECT_LE(drawn_width(l), width) << c.name << ": " << l;
+            EXPECT_FALSE(l.empty()) << c.name;
+            joined += l + "\n";
+            if (c.whole_word &&
+                l.find(std::string(c.whole_word).substr(0, 3)) != std::string::npos) {
+                EXPECT_NE(l.find(c.whole_word), std::string::npos) << c.name << ": " << l;
+            }
+        }
+        EXPECT_EQ(without_breaks(joined), without_breaks(c.text)) << c.name;
+    }
+    // Broken inside the path only where it has no blanks: the sentence's words stay whole.
+    for (const std::string& l : zivo::message_box_lines("The file " + path + " exists", width))
+        EXPECT_TRUE(l.find("The") == std::string::npos || l.find("The file") == 0) << l;
+
+    HWND owner = top("o", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
+    drain();
+    SetTimer(0, 0, 1, close_box_timer);
+    EXPECT_EQ(MessageBox(owner, ("Cannot open " + path).c_str(), "Box", MB_OK | MB_ICONHAND),
+              IDOK);
 }
 
 TEST_F(UserTest, IconResourceIsDrawnThroughItsMask) {
