@@ -34,6 +34,7 @@ const CommandForm kForms[] = {
     {"quit", 0, false, false, 0},
     {"scroll", 2, false, false, 1},
     {"click-at", 2, false, false, 0},
+    {"drop", 0, true, false, 0},
 };
 
 std::string unquote(const std::string& t, bool* ok) {

@@ -342,8 +342,8 @@ bool move_track_step(void* ctx, const MSG& m, POINT pt) {
         case HTTOPRIGHT:
         case HTBOTTOMLEFT:
         case HTBOTTOMRIGHT:
-            place(t->handle, tracked_rect(t->hit, t->start_rect, pt.x - t->start.x,
-                                          pt.y - t->start.y));
+            place(t->handle,
+                  tracked_rect(t->hit, t->start_rect, pt.x - t->start.x, pt.y - t->start.y));
             return true;
         default:
             return false;
@@ -449,10 +449,12 @@ void keyboard_move_size(Window* w, bool size) {
                     bool choosing = hit == 0;
                     if (size) hit = sized_part(hit, (UINT)m.wParam);
                     if (choosing) break;
-                    dx += m.wParam == VK_LEFT ? -kKeyboardStep
+                    dx += m.wParam == VK_LEFT    ? -kKeyboardStep
                           : m.wParam == VK_RIGHT ? kKeyboardStep
                                                  : 0;
-                    dy += m.wParam == VK_UP ? -kKeyboardStep : m.wParam == VK_DOWN ? kKeyboardStep : 0;
+                    dy += m.wParam == VK_UP     ? -kKeyboardStep
+                          : m.wParam == VK_DOWN ? kKeyboardStep
+                                                : 0;
                     place(handle, tracked_rect(hit, start, dx, dy));
                 }
                 break;

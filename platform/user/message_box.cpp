@@ -345,8 +345,8 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int icon_w = state.icon >= 0 ? kIconSize + kMargin : 0;
     int widest_text = screen.right - frame_w - 2 * kMargin - icon_w;
     int room_h = screen.bottom - frame_h - 3 * kMargin - button_h;
-    state.lines = message_box_lines(state.info.text,
-                                    std::min(widest_text, screen.right * kTextShare[0] / kTextShare[1]));
+    state.lines = message_box_lines(
+        state.info.text, std::min(widest_text, screen.right * kTextShare[0] / kTextShare[1]));
     if (line_h * (int)state.lines.size() > room_h)
         state.lines = message_box_lines(state.info.text, widest_text);
     // What is still too tall for the screen is left out rather than drawn past the box.

@@ -46,9 +46,9 @@ struct ScrollBarState {
 
 // Where the frame's parts lie, in window coordinates (0, 0 is the window's top-left corner).
 struct FrameLayout {
-    int border = 0;            // frame thickness on every side
-    RECT caption{0, 0, 0, 0};      // includes the boxes and buttons; empty without a caption
-    RECT system_box{0, 0, 0, 0};   // the system-menu box at the caption's left end (WS_SYSMENU)
+    int border = 0;               // frame thickness on every side
+    RECT caption{0, 0, 0, 0};     // includes the boxes and buttons; empty without a caption
+    RECT system_box{0, 0, 0, 0};  // the system-menu box at the caption's left end (WS_SYSMENU)
     RECT max_button{0, 0, 0, 0};
     RECT min_button{0, 0, 0, 0};
     RECT menu_bar{0, 0, 0, 0};  // the rows of items, without the line under them
@@ -97,8 +97,8 @@ struct Window {
     RECT normal_rect{0, 0, 0, 0};  // position to restore from maximised or minimised
     bool destroying = false;
     bool created = false;
-    bool nc_active = false;    // the frame is drawn in the active colours
-    void* internal = nullptr;  // record of a system class (menu popup, message box)
+    bool nc_active = false;                 // the frame is drawn in the active colours
+    void* internal = nullptr;               // record of a system class (menu popup, message box)
     std::unique_ptr<SavedBits> saved_bits;  // while shown, for a CS_SAVEBITS class
 };
 
@@ -162,8 +162,9 @@ ExposeSnapshot take_expose_snapshot();
 void expose_changes(const ExposeSnapshot& before, const Region* restored = nullptr);
 void refresh_window_dcs();
 
-// ---- Save-bits (save_bits.cpp) -------------------------------------------------------------------
-// A CS_SAVEBITS top-level window was shown: the screen under it is saved.
+// ---- Save-bits (save_bits.cpp)
+// ------------------------------------------------------------------- A CS_SAVEBITS top-level
+// window was shown: the screen under it is saved.
 void save_bits_shown(Window* w);
 // The window is being hidden: puts back the part of its saved pixels that is still valid and
 // lies in `uncovered` (screen), returns what was put back, and forgets the pixels.
@@ -198,6 +199,9 @@ void poll_presenter();
 // false when the event produced no message.
 bool input_to_message(const input_event& event, MSG* msg);
 void note_key_state(const input_event& event);
+// A drop of files from the presenter becomes WM_DROPFILES with a new HDROP for the window that
+// accepts it (drag_drop.cpp); false when no window takes it.
+bool drop_to_message(const input_event& event, MSG* msg);
 unsigned char pending_character(unsigned vk);
 extern int g_nesting;  // depth of modal loops (menus, scroll tracking, message boxes)
 constexpr DWORD kDoubleClickMs = 500;  // the longest time between the presses of a double click

@@ -195,7 +195,7 @@ TEST_F(MouseTest, ControlsOfADisabledDialogAreDrawnNormallyButTakeNoInput) {
         int id;
         int inset;
         bool grey;
-    } cases[] = {{150, 3, false}, {151, 3, true}, {122, 0, false}, {102, 2, false},
+    } cases[] = {{150, 3, false}, {151, 3, true},  {122, 0, false}, {102, 2, false},
                  {131, 2, false}, {120, 0, false}, {121, 0, true}};
     for (const Case& c : cases) {
         InvalidateRect(GetDlgItem(dialog, c.id), nullptr, TRUE);

@@ -391,8 +391,7 @@ TEST_F(UserTest, LongMessageTextIsBrokenToFitTheScreen) {
     HWND owner = top("o", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200);
     drain();
     SetTimer(0, 0, 1, close_box_timer);
-    EXPECT_EQ(MessageBox(owner, ("Cannot open " + path).c_str(), "Box", MB_OK | MB_ICONHAND),
-              IDOK);
+    EXPECT_EQ(MessageBox(owner, ("Cannot open " + path).c_str(), "Box", MB_OK | MB_ICONHAND), IDOK);
 }
 
 TEST_F(UserTest, IconResourceIsDrawnThroughItsMask) {

@@ -69,7 +69,9 @@ class SaveBitsTest : public UserTest {
         return w;
     }
     static COLORREF at(POINT p) { return zivo::screen_pixel(p.x, p.y); }
-    static POINT centre(const RECT& r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    static POINT centre(const RECT& r) {
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
     // Opens the File popup with a click; `inside` runs while it is shown (its rectangle given),
     // then the menu is left with Escape.
     static RECT with_popup(HWND w, std::function<void(const RECT&)> inside) {
@@ -149,8 +151,7 @@ TEST_F(SaveBitsTest, WhatChangedUnderThePopupIsPaintedAgain) {
              fill(s_window, all, RGB(0, 0, 255));
          },
          true, true},
-        {"window below hidden", 24, [](const RECT&) { ShowWindow(s_child, SW_HIDE); }, true,
-         false},
+        {"window below hidden", 24, [](const RECT&) { ShowWindow(s_child, SW_HIDE); }, true, false},
         {"palette changed", 8,
          [](const RECT&) {
              PALETTEENTRY e{1, 2, 3, 0};
@@ -192,8 +193,8 @@ TEST_F(SaveBitsTest, WhatChangedUnderThePopupIsPaintedAgain) {
 // A window of a class without CS_SAVEBITS leaves the windows under it to paint themselves.
 TEST_F(SaveBitsTest, WindowWithoutSaveBitsUncoversByPainting) {
     HWND w = picture();
-    HWND cover = CreateWindow("Recorder", "", WS_POPUP | WS_VISIBLE, 50, 80, 100, 60, w, 0, 0,
-                              nullptr);
+    HWND cover =
+        CreateWindow("Recorder", "", WS_POPUP | WS_VISIBLE, 50, 80, 100, 60, w, 0, 0, nullptr);
     drain();
     seen().clear();
     DestroyWindow(cover);
