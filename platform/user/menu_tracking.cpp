@@ -269,7 +269,7 @@ void finish(UINT command) {
     g_track.chosen = true;
     g_track.command = command;
     g_track.system_command =
-        !g_track.levels.empty() && g_track.levels[0].menu == g_track.system && g_track.system;
+        g_track.system && !g_track.levels.empty() && g_track.levels[0].menu == g_track.system;
 }
 
 // Chooses item i of level li (or of the bar when li is -1).
@@ -562,7 +562,8 @@ bool menu_item_screen_rect(HWND owner, HMENU menu, int index, RECT* rect) {
 namespace {
 
 // Starts menu mode on the window: its bar (when it has one) and its system menu (when it has a
-// system-menu box). `initial` is the menu WM_INITMENU names.
+// system-menu box). WM_INITMENU names the system menu when menu mode starts there (on_system),
+// else the bar.
 void begin_tracking(Window* w, bool on_system) {
     register_popup_class();
     g_track = Track{};
