@@ -79,6 +79,7 @@ class SaveBitsTest : public UserTest {
         EXPECT_TRUE(zivo::menu_bar_item_screen_rect(w, 0, &item));
         run_inside_next_loop([&] {
             GetWindowRect(GetTopWindow(0), &popup);
+            EXPECT_NE(at(centre(popup)), kRed) << "the popup is shown over the picture";
             inside(popup);
             press_key(VK_ESCAPE);
             press_key(VK_ESCAPE);
@@ -97,9 +98,7 @@ class SaveBitsTest : public UserTest {
 
 TEST_F(SaveBitsTest, PictureSurvivesAPopupMenuAndAMessageBox) {
     HWND w = picture();
-    RECT popup = with_popup(w, [](const RECT& r) {
-        EXPECT_NE(zivo::screen_pixel(centre(r).x, centre(r).y), kRed) << "the popup is shown";
-    });
+    RECT popup = with_popup(w, [](const RECT&) {});
     ASSERT_FALSE(IsRectEmpty(&popup));
     EXPECT_EQ(at(centre(popup)), kRed);
     EXPECT_EQ(at(POINT{popup.right - 2, popup.bottom - 2}), kRed);
@@ -108,6 +107,7 @@ TEST_F(SaveBitsTest, PictureSurvivesAPopupMenuAndAMessageBox) {
     RECT box{0, 0, 0, 0};
     run_inside_next_loop([&] {
         GetWindowRect(GetTopWindow(0), &box);
+        EXPECT_NE(at(centre(box)), kRed) << "the box is shown over the picture";
         press_key(VK_ESCAPE);  // OK
     });
     EXPECT_EQ(MessageBox(w, "Save file exists.  Overwrite?", "Box", MB_OK), IDOK);
@@ -131,10 +131,13 @@ TEST_F(SaveBitsTest, WhatChangedUnderThePopupIsPaintedAgain) {
         const char* name;
         int bits;
         void (*disturb)(const RECT& popup);
-        bool centre_painted;  // the popup's centre is painted again (else put back)
-        bool corner_painted;  // near its bottom-right corner
+        bool centre_painted;  // the popup's centre (the child's, at_child) is painted again
+        bool corner_painted;  // near the popup's bottom-right corner (else put back)
+        bool at_child = false;
     } cases[] = {
         {"nothing", 24, [](const RECT&) {}, false, false},
+        {"nothing, 8-bit screen", 8, [](const RECT&) {}, false, false},
+        {"nothing, 4-bit screen", 4, [](const RECT&) {}, false, false},
         {"invalidated at the centre", 24,
          [](const RECT& r) {
              RECT part{centre(r).x - 5, centre(r).y - 5, centre(r).x + 5, centre(r).y + 5};
@@ -151,7 +154,8 @@ TEST_F(SaveBitsTest, WhatChangedUnderThePopupIsPaintedAgain) {
              fill(s_window, all, RGB(0, 0, 255));
          },
          true, true},
-        {"window below hidden", 24, [](const RECT&) { ShowWindow(s_child, SW_HIDE); }, true, false},
+        {"window below hidden", 24, [](const RECT&) { ShowWindow(s_child, SW_HIDE); }, true, false,
+         true},
         {"palette changed", 8,
          [](const RECT&) {
              PALETTEENTRY e{1, 2, 3, 0};
@@ -172,14 +176,14 @@ TEST_F(SaveBitsTest, WhatChangedUnderThePopupIsPaintedAgain) {
         fill(s_child, RECT{0, 0, 12, 12}, kRed);
         seen().clear();
         RECT popup = with_popup(s_window, [&](const RECT& r) {
-            if (c.disturb == cases[3].disturb) {
+            if (c.at_child) {
                 RECT overlap;
                 EXPECT_TRUE(IntersectRect(&overlap, &r, &kid)) << "the child lies under the popup";
             }
             c.disturb(r);
         });
         drain();
-        POINT middle = c.disturb == cases[3].disturb ? centre(kid) : centre(popup);
+        POINT middle = c.at_child ? centre(kid) : centre(popup);
         EXPECT_EQ(at(middle), c.centre_painted ? kWhite : kRed) << c.name;
         EXPECT_EQ(at(POINT{popup.right - 2, popup.bottom - 2}), c.corner_painted ? kWhite : kRed)
             << c.name;
