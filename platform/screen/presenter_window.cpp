@@ -1,10 +1,11 @@
 // The window presenter: one SDL2 window showing the virtual screen, scaled by an integer factor,
 // turning mouse and keyboard events into the layer's raw input (Windows virtual-key codes and
-// Windows-1252 characters).
+// Windows-1252 characters), and files dropped on it from a file manager into drops.
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "screen_internal.h"
 
@@ -16,6 +17,8 @@ int screen_scale = 1;
 std::vector<uint32_t> argb;    // the screen as shown, one 0xAARRGGBB word per screen pixel
 std::vector<uint32_t> scaled;  // one changed area, scaled, before it goes to the window
 SDL_Cursor* cursors[9] = {};
+std::vector<std::string> dropping;  // the files of a drop SDL has begun and not yet completed
+bool drop_begun = false;
 
 unsigned modifiers_now() {
     unsigned m = 0;
@@ -140,6 +143,48 @@ void text_characters(const char* utf8, std::deque<input_event>& q, int x, int y)
     }
 }
 
+// Where on the screen the files of a drop came down. SDL 2 does not tell; on X11 the pointer's
+// place (asked of the X server, which knows it during the drag) inside the window does. Elsewhere
+// the drop has no position and goes to the active window.
+void drop_position(input_event* e) {
+    e->has_position = false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::strcmp(driver, "x11") != 0) return;
+    int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(window, &wx, &wy);
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (gx < wx || gy < wy || gx >= wx + ww || gy >= wy + wh) return;
+    e->x = (gx - wx) / screen_scale;
+    e->y = (gy - wy) / screen_scale;
+    e->has_position = true;
+}
+
+// SDL_DROPBEGIN, one SDL_DROPFILE per file, SDL_DROPCOMPLETE: one drop of all the files (a lone
+// SDL_DROPFILE, from a source that sends no begin, is a drop of its own).
+void translate_drop(const SDL_Event& ev, std::deque<input_event>& q) {
+    if (ev.type == SDL_DROPBEGIN) {
+        drop_begun = true;
+        dropping.clear();
+        return;
+    }
+    if (ev.type == SDL_DROPFILE || ev.type == SDL_DROPTEXT) {
+        if (ev.type == SDL_DROPFILE && ev.drop.file) dropping.emplace_back(ev.drop.file);
+        SDL_free(ev.drop.file);
+        if (drop_begun) return;
+    }
+    drop_begun = false;
+    if (dropping.empty()) return;
+    input_event e;
+    e.kind = input_kind::drop_files;
+    e.files = std::move(dropping);
+    dropping.clear();
+    e.time = event_time();
+    e.modifiers = modifiers_now();
+    drop_position(&e);
+    q.push_back(e);
+}
+
 void translate(const SDL_Event& ev, std::deque<input_event>& q) {
     input_event e;
     e.time = event_time();
@@ -198,6 +243,12 @@ void translate(const SDL_Event& ev, std::deque<input_event>& q) {
         case SDL_TEXTINPUT:
             text_characters(ev.text.text, q, e.x, e.y);
             return;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPTEXT:
+        case SDL_DROPCOMPLETE:
+            translate_drop(ev, q);
+            return;
         default:
             return;
     }
@@ -241,6 +292,8 @@ bool window_presenter_open(int width, int height, int scale) {
         if (width * screen_scale > room.w) x = room.x;
         if (height * screen_scale > room.h) y = room.y;
     }
+    // The window takes files from a file manager (SDL's default, which makes it a drop target).
+    SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
     window = SDL_CreateWindow("Zivo", x, y, width * screen_scale, height * screen_scale, 0);
     if (!window || !SDL_GetWindowSurface(window)) {
         window_presenter_close();
@@ -258,6 +311,8 @@ void window_presenter_close() {
     }
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
+    dropping.clear();
+    drop_begun = false;
 }
 
 bool window_presenter_is_open() {

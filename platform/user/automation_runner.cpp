@@ -353,6 +353,48 @@ Step run_menu(const ScriptCommand& cmd) {
     return g_run.phase >= cmd.args.size() ? Step::done : Step::again;
 }
 
+// drop PATH: a file dragged from a file manager is dropped on the main window's client area (a
+// point of it that no other window covers), as the presenter would deliver it.
+Step run_drop(const ScriptCommand& cmd) {
+    Window* w = win(main_window());
+    if (!w || !really_visible(w)) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "there is no window to drop on");
+        return Step::failed;
+    }
+    if (!(w->ex_style & WS_EX_ACCEPTFILES) || !really_enabled(w)) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+             !really_enabled(w) ? "the main window is disabled"
+                                : "the main window does not accept dropped files");
+        return Step::failed;
+    }
+    Region open = region_from(client_rect_on_screen(w));
+    for (HWND h : desktop()->children) {
+        if (h == w->handle) break;
+        Window* o = win(h);
+        if (o && (o->style & WS_VISIBLE)) open.subtract(window_rect_on_screen(o));
+    }
+    if (open.empty()) {
+        fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the main window's client area is covered");
+        return Step::failed;
+    }
+    RECT client = client_rect_on_screen(w);
+    POINT at = centre(client);
+    if (!open.contains(at.x, at.y)) at = centre(open.rects.front());
+    std::string path = cmd.args[0];
+    if (path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+    }
+    input_event e;
+    e.kind = input_kind::drop_files;
+    e.x = at.x;
+    e.y = at.y;
+    e.files.push_back(path);
+    e.time = GetTickCount();
+    screen_push_input(e);
+    return Step::done;
+}
+
 void expect(const ScriptCommand& cmd, const std::string& wanted, const std::string& found) {
     if (wanted == found) return;
     fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
@@ -364,6 +406,7 @@ Step run(const ScriptCommand& cmd) {
     const auto& a = cmd.args;
     if (n == "menu") return run_menu(cmd);
     if (n == "scroll") return run_scroll(cmd);
+    if (n == "drop") return run_drop(cmd);
     if (n == "command") {
         long id;
         if (!parse_int(a[0], &id) || id < 0 || id > 0xFFFF) {

@@ -40,6 +40,7 @@ const CommandForm kForms[] = {
     {"expect-scroll", 4, false, false, 0},
     {"other-program", 1, false, false, 0},
     {"activate-main", 0, false, false, 0},
+    {"drop", 0, true, false, 0},
 };
 
 std::string unquote(const std::string& t, bool* ok) {

@@ -55,7 +55,8 @@ void paint_button(HWND hwnd) {
     }
     RECT r = client_of(w);
     int kind = kind_of(w);
-    bool enabled = really_enabled(w);
+    // Drawn grey when disabled itself, not because its dialog is (a message box over it).
+    bool enabled = IsWindowEnabled(hwnd);
     bool focused = GetFocus() == hwnd;
     COLORREF text_colour = sys_color(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
     if (is_push(kind)) {

@@ -1,7 +1,7 @@
 // DefWindowProc: the default behaviour of every window: its text, the frame (hit testing,
-// painting, the caption buttons and the menu bar), erasing with the class brush, the cursor,
-// activation and focus, closing, the system commands and the keyboard interface of the menu bar
-// (Alt alone, F10, Alt with a mnemonic).
+// painting, the system-menu box, the caption buttons and the menu bar), erasing with the class
+// brush, the cursor, activation and focus, closing, the system commands and the keyboard
+// interface of the menus (Alt alone, F10, Alt with a mnemonic, Alt+Space, Alt+F4).
 #include <cstring>
 
 #include "user_internal.h"
@@ -48,6 +48,12 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             if (wparam == HTVSCROLL || wparam == HTHSCROLL)
                 return default_nc_button_down(w, (int)wparam,
                                               POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
+            // A double click on the system-menu box closes the window (the first press opened
+            // the system menu, whose loop turns a quick second press into Close).
+            if (wparam == HTSYSMENU) {
+                send(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+                return 0;
+            }
             if (wparam == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
                 send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, 0);
             return 0;
@@ -127,9 +133,20 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
                 case SC_RESTORE:
                     ShowWindow(hwnd, SW_RESTORE);
                     return 0;
+                case SC_MOVE:
+                    keyboard_move_size(w, false);
+                    return 0;
+                case SC_SIZE:
+                    keyboard_move_size(w, true);
+                    return 0;
                 case SC_KEYMENU:
-                    if (w->menu && !(w->style & WS_CHILD))
+                    // Alt+Space opens the system menu; Alt alone or with a mnemonic, the bar.
+                    if (lparam == ' ') {
+                        if ((w->style & WS_SYSMENU) && has_caption(w->style))
+                            track_system_menu(w, false);
+                    } else if (w->menu && !(w->style & WS_CHILD)) {
                         track_menu(w, false, POINT{0, 0}, (char)lparam);
+                    }
                     return 0;
                 case SC_MOUSEMENU:
                     if (w->menu && !(w->style & WS_CHILD))
@@ -161,8 +178,7 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return 0;
         case WM_SYSCHAR:
             g_alt_alone = false;
-            if (wparam != ' ' && wparam != 27)
-                send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(BYTE)wparam);
+            if (wparam != 27) send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(BYTE)wparam);
             return 0;
         case WM_CTLCOLOR:
             SetTextColor((HDC)wparam, sys_color(COLOR_WINDOWTEXT));

@@ -453,7 +453,8 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             default:
                 break;
         }
-    } else if (msg->message == WM_SYSCHAR) {
+    } else if (msg->message == WM_SYSCHAR && msg->wParam != ' ') {
+        // Alt with a letter is a mnemonic; Alt+Space goes on to open the system menu.
         if (do_mnemonic(dialog, control, (char)msg->wParam)) return TRUE;
         MessageBeep(0);
         return TRUE;

@@ -160,7 +160,7 @@ void paint_edit(HWND hwnd) {
     if (dc && w && s) {
         RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
         fill_rect(dc, r, sys_color(COLOR_WINDOW));
-        bool enabled = really_enabled(w);
+        bool enabled = IsWindowEnabled(hwnd);  // its own state, not its dialog's
         bool focused = GetFocus() == hwnd;
         int th = text_height_with(s->font);
         int top = (r.bottom - th) / 2;

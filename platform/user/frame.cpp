@@ -1,6 +1,7 @@
-// The window frame: hit testing, drawing of the border, caption (title, minimise, maximise and
-// close buttons), menu bar and scroll bars, the desktop, and the mouse behaviour of the frame
-// (caption buttons, moving by the caption, sizing by the border).
+// The window frame: hit testing, drawing of the border, caption (system-menu box, title,
+// minimise and maximise buttons), menu bar and scroll bars, the desktop, and the mouse behaviour
+// of the frame (the system-menu box, caption buttons, moving by the caption, sizing by the
+// border), with moving and sizing by keys for the system menu's Move and Size.
 #include <algorithm>
 
 #include "user_internal.h"
@@ -8,11 +9,6 @@
 namespace zivo {
 
 namespace {
-
-void line(HDC dc, int x0, int y0, int x1, int y1) {
-    MoveTo(dc, x0, y0);
-    LineTo(dc, x1, y1);
-}
 
 // A filled triangle pointing up (dir -1) or down (dir +1), centred in r.
 void triangle(HDC dc, const RECT& r, int dir, int offset_y = 0) {
@@ -39,15 +35,7 @@ void draw_caption_button(HDC dc, const RECT& r, int hit, bool maximised, bool pr
     draw_bevel(dc, r, pressed);
     int p = pressed ? 1 : 0;
     RECT g = rect_offset(r, p, p);
-    if (hit == HTCLOSE) {
-        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
-        int m = (g.right - g.left) / 4;
-        for (int d = 0; d < 2; ++d) {
-            line(dc, g.left + m + d, g.top + m, g.right - m + d, g.bottom - m);
-            line(dc, g.right - m - 1 + d, g.top + m, g.left + m - 1 + d, g.bottom - m);
-        }
-        SelectObject(dc, old);
-    } else if (hit == HTMAXBUTTON) {
+    if (hit == HTMAXBUTTON) {
         if (maximised) {
             triangle(dc, g, -1, -3);
             triangle(dc, g, +1, 3);
@@ -57,6 +45,26 @@ void draw_caption_button(HDC dc, const RECT& r, int hit, bool maximised, bool pr
     } else {
         triangle(dc, g, +1);
     }
+}
+
+// The Windows 3.1 system-menu box: a grey box holding a white bar with a black outline and a
+// shadow, a black line between it and the title; drawn inverted while its menu is in use.
+void draw_system_box(HDC dc, const RECT& r, bool selected) {
+    if (rect_empty(r)) return;
+    COLORREF face = sys_color(selected ? COLOR_BTNSHADOW : COLOR_BTNFACE);
+    COLORREF outline = selected ? RGB(255, 255, 255) : RGB(0, 0, 0);
+    COLORREF inside = selected ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    fill_rect(dc, RECT{r.left, r.top, r.right - 1, r.bottom}, face);
+    fill_rect(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, sys_color(COLOR_WINDOWFRAME));
+    int cy = (r.top + r.bottom) / 2;
+    RECT bar{r.left + 3, cy - 2, r.right - 5, cy + 3};
+    if (bar.right - bar.left < 3) return;
+    fill_rect(dc, RECT{bar.left + 1, bar.bottom, bar.right + 1, bar.bottom + 1},
+              sys_color(COLOR_BTNSHADOW));
+    fill_rect(dc, RECT{bar.right, bar.top + 1, bar.right + 1, bar.bottom + 1},
+              sys_color(COLOR_BTNSHADOW));
+    frame_rect(dc, bar, outline);
+    fill_rect(dc, RECT{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1}, inside);
 }
 
 }  // namespace
@@ -120,7 +128,7 @@ LRESULT frame_hit_test(Window* w, POINT screen_pt) {
     POINT p{screen_pt.x - wr.left, screen_pt.y - wr.top};
     FrameLayout f = frame_layout(w);
     if (rect_contains(f.client, p.x, p.y)) return HTCLIENT;
-    if (rect_contains(f.close_button, p.x, p.y)) return HTCLOSE;
+    if (rect_contains(f.system_box, p.x, p.y)) return HTSYSMENU;
     if (rect_contains(f.max_button, p.x, p.y)) return HTMAXBUTTON;
     if (rect_contains(f.min_button, p.x, p.y)) return HTMINBUTTON;
     if (!rect_empty(f.caption) &&
@@ -185,7 +193,8 @@ void paint_frame(Window* w) {
         fill_rect(dc, RECT{f.caption.left, f.caption.bottom, f.caption.right, f.caption.bottom + 1},
                   frame);
         RECT title = f.caption;
-        for (const RECT* r : {&f.min_button, &f.max_button, &f.close_button})
+        if (!rect_empty(f.system_box)) title.left = f.system_box.right;
+        for (const RECT* r : {&f.min_button, &f.max_button})
             if (!rect_empty(*r)) title.right = std::min(title.right, r->left);
         draw_text_in(dc, w->text, title, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
                      sys_color(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
@@ -194,8 +203,7 @@ void paint_frame(Window* w) {
                             pressed_here && g_pressed_button == HTMINBUTTON);
         draw_caption_button(dc, f.max_button, HTMAXBUTTON, (w->style & WS_MAXIMIZE) != 0,
                             pressed_here && g_pressed_button == HTMAXBUTTON);
-        draw_caption_button(dc, f.close_button, HTCLOSE, false,
-                            pressed_here && g_pressed_button == HTCLOSE);
+        draw_system_box(dc, f.system_box, system_box_selected(w->handle));
     }
     if (f.menu_rows) {
         draw_menu_bar(w, dc, f, -2);
@@ -297,58 +305,78 @@ struct MoveTrack {
     RECT start_rect;  // in parent coordinates
 };
 
+// The window rectangle after dragging the part `hit` of the frame by (dx, dy) from `r`, kept
+// at least the minimum tracking size; `r` itself when the part does not move or size.
+RECT tracked_rect(int hit, RECT r, int dx, int dy) {
+    int min_w = GetSystemMetrics(SM_CXMINTRACK), min_h = GetSystemMetrics(SM_CYMINTRACK);
+    bool left = hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT;
+    bool right = hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT;
+    bool top = hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT;
+    bool bottom = hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT;
+    if (hit == HTCAPTION) return rect_offset(r, dx, dy);
+    if (left) r.left = std::min(r.left + dx, r.right - min_w);
+    if (right) r.right = std::max(r.right + dx, r.left + min_w);
+    if (top) r.top = std::min(r.top + dy, r.bottom - min_h);
+    if (bottom) r.bottom = std::max(r.bottom + dy, r.top + min_h);
+    return r;
+}
+
+void place(HWND handle, const RECT& r) {
+    Window* w = win(handle);
+    if (w && !EqualRect(&r, &w->rect))
+        SetWindowPos(handle, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool move_track_step(void* ctx, const MSG& m, POINT pt) {
     auto* t = static_cast<MoveTrack*>(ctx);
     Window* w = win(t->handle);
     if (!w) return false;
     if (m.message == WM_KEYDOWN) {
-        RECT r = t->start_rect;
-        SetWindowPos(t->handle, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        place(t->handle, t->start_rect);
         return false;
     }
-    int dx = pt.x - t->start.x, dy = pt.y - t->start.y;
-    RECT r = t->start_rect;
-    int min_w = GetSystemMetrics(SM_CXMINTRACK), min_h = GetSystemMetrics(SM_CYMINTRACK);
     switch (t->hit) {
         case HTCAPTION:
-            r = rect_offset(r, dx, dy);
-            break;
         case HTLEFT:
-            r.left = std::min(r.left + dx, r.right - min_w);
-            break;
         case HTRIGHT:
-            r.right = std::max(r.right + dx, r.left + min_w);
-            break;
         case HTTOP:
-            r.top = std::min(r.top + dy, r.bottom - min_h);
-            break;
         case HTBOTTOM:
-            r.bottom = std::max(r.bottom + dy, r.top + min_h);
-            break;
         case HTTOPLEFT:
-            r.left = std::min(r.left + dx, r.right - min_w);
-            r.top = std::min(r.top + dy, r.bottom - min_h);
-            break;
         case HTTOPRIGHT:
-            r.right = std::max(r.right + dx, r.left + min_w);
-            r.top = std::min(r.top + dy, r.bottom - min_h);
-            break;
         case HTBOTTOMLEFT:
-            r.left = std::min(r.left + dx, r.right - min_w);
-            r.bottom = std::max(r.bottom + dy, r.top + min_h);
-            break;
         case HTBOTTOMRIGHT:
-            r.right = std::max(r.right + dx, r.left + min_w);
-            r.bottom = std::max(r.bottom + dy, r.top + min_h);
-            break;
+            place(t->handle,
+                  tracked_rect(t->hit, t->start_rect, pt.x - t->start.x, pt.y - t->start.y));
+            return true;
         default:
             return false;
     }
-    if (!EqualRect(&r, &w->rect))
-        SetWindowPos(t->handle, 0, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-    return true;
+}
+
+constexpr int kKeyboardStep = 8;  // pixels per arrow press when moving or sizing by keys
+
+// The part of the frame that sizing by keys moves after an arrow: the first arrow chooses a
+// border, an arrow across it then makes a corner of it.
+int sized_part(int hit, UINT vk) {
+    bool across = vk == VK_LEFT || vk == VK_RIGHT;
+    int side = vk == VK_LEFT ? HTLEFT : vk == VK_RIGHT ? HTRIGHT : vk == VK_UP ? HTTOP : HTBOTTOM;
+    switch (hit) {
+        case 0:
+            return side;
+        case HTLEFT:
+        case HTRIGHT:
+            if (across) return hit;
+            return hit == HTLEFT ? (side == HTTOP ? HTTOPLEFT : HTBOTTOMLEFT)
+                                 : (side == HTTOP ? HTTOPRIGHT : HTBOTTOMRIGHT);
+        case HTTOP:
+        case HTBOTTOM:
+            if (!across) return hit;
+            return hit == HTTOP ? (side == HTLEFT ? HTTOPLEFT : HTTOPRIGHT)
+                                : (side == HTLEFT ? HTBOTTOMLEFT : HTBOTTOMRIGHT);
+        default:
+            return hit;
+    }
 }
 }  // namespace
 
@@ -360,8 +388,8 @@ LRESULT default_nc_button_down(Window* w, int hit, POINT pt) {
         case HTMENU:
             if (top) track_menu(top, true, pt, 0);
             return 0;
-        case HTCLOSE:
-            if (track_caption_button(w, hit)) send(handle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        case HTSYSMENU:
+            track_system_menu(w, true);
             return 0;
         case HTMAXBUTTON:
             if (track_caption_button(w, hit))
@@ -395,6 +423,62 @@ LRESULT default_nc_button_down(Window* w, int hit, POINT pt) {
         default:
             return 0;
     }
+}
+
+void keyboard_move_size(Window* w, bool size) {
+    if (!w || (w->style & WS_MAXIMIZE)) return;
+    if (size && (!(w->style & WS_THICKFRAME) || (w->style & WS_MINIMIZE))) return;
+    HWND handle = w->handle;
+    RECT start = w->rect;
+    int hit = size ? 0 : HTCAPTION, dx = 0, dy = 0;
+    SetCapture(handle);
+    ++g_nesting;
+    for (bool done = false; !done && win(handle);) {
+        MSG m;
+        if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
+        switch (m.message) {
+            case WM_QUIT:
+                PostQuitMessage((int)m.wParam);
+                done = true;
+                break;
+            case WM_KEYDOWN:
+            case WM_SYSKEYDOWN:
+                if (m.wParam == VK_RETURN) {
+                    done = true;
+                } else if (m.wParam == VK_ESCAPE) {
+                    place(handle, start);
+                    done = true;
+                } else if (m.wParam == VK_LEFT || m.wParam == VK_RIGHT || m.wParam == VK_UP ||
+                           m.wParam == VK_DOWN) {
+                    bool choosing = hit == 0;
+                    if (size) hit = sized_part(hit, (UINT)m.wParam);
+                    if (choosing) break;
+                    dx += m.wParam == VK_LEFT    ? -kKeyboardStep
+                          : m.wParam == VK_RIGHT ? kKeyboardStep
+                                                 : 0;
+                    dy += m.wParam == VK_UP     ? -kKeyboardStep
+                          : m.wParam == VK_DOWN ? kKeyboardStep
+                                                : 0;
+                    place(handle, tracked_rect(hit, start, dx, dy));
+                }
+                break;
+            case WM_LBUTTONDOWN:
+            case WM_RBUTTONDOWN:
+            case WM_NCLBUTTONDOWN:
+                done = true;  // a click keeps the window where it is now
+                break;
+            case WM_KEYUP:
+            case WM_SYSKEYUP:
+            case WM_CHAR:
+            case WM_SYSCHAR:
+                break;
+            default:
+                if (!(m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)) DispatchMessage(&m);
+                break;
+        }
+    }
+    --g_nesting;
+    if (GetCapture() == handle) ReleaseCapture();
 }
 
 }  // namespace zivo

@@ -1,7 +1,7 @@
-// Input: raw presenter events become mouse and key messages when the queue takes them, so hit
-// testing, activation by a click, capture and the focus are those of that moment. Mouse presses
-// on a child send WM_PARENTNOTIFY up the parent chain; presses on a disabled window (the owner of
-// a message box) are refused with a beep.
+// Input: raw presenter events become mouse and key messages (and dropped files WM_DROPFILES)
+// when the queue takes them, so hit testing, activation by a click, capture and the focus are
+// those of that moment. Mouse presses on a child send WM_PARENTNOTIFY up the parent chain;
+// presses on a disabled window (the owner of a message box) are refused with a beep.
 #include <cctype>
 #include <cstdlib>
 
@@ -25,8 +25,6 @@ struct LastClick {
     DWORD time = 0;
     POINT pt{0, 0};
 } g_last_click;
-
-constexpr DWORD kDoubleClickMs = 500;
 
 // The character of a key on a US keyboard when the presenter did not send one.
 unsigned char key_character(unsigned vk, bool shift, bool control) {
@@ -238,6 +236,8 @@ bool input_to_message(const input_event& e, MSG* msg) {
             msg->pt = g_mouse;
             return true;
         }
+        case input_kind::drop_files:
+            return drop_to_message(e, msg);
         case input_kind::wheel: {
             // No wheel message in Windows 3.1: the focus window's vertical bar scrolls.
             HWND target = GetFocus() ? GetFocus() : GetActiveWindow();

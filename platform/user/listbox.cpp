@@ -221,7 +221,7 @@ void paint_list(HWND hwnd) {
         RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
         fill_rect(dc, r, sys_color(COLOR_WINDOW));
         int h = item_height(s);
-        bool enabled = really_enabled(w), focused = GetFocus() == hwnd;
+        bool enabled = IsWindowEnabled(hwnd), focused = GetFocus() == hwnd;
         for (int i = s->top, y = 0; i < (int)s->items.size() && y < r.bottom; ++i, y += h) {
             RECT row{0, y, r.right, y + h};
             bool selected = i == s->sel;

@@ -1,8 +1,11 @@
-// Menu mode: the modal loop that runs while the menu bar is in use, by mouse (a press on the bar)
-// or by keys (Alt alone or F10 selects the first item; Alt with a mnemonic opens that popup;
-// arrows move, Enter or a mnemonic chooses, Escape backs out). Popups are real windows in front
-// of everything, so what they cover is repainted when they close. The chosen item reaches the
-// window as a posted WM_COMMAND with the item number in wParam and 0 in lParam.
+// Menu mode: the modal loop that runs while the menu bar or the system menu is in use, by mouse
+// (a press on the bar or on the system-menu box) or by keys (Alt alone or F10 selects the first
+// item; Alt with a mnemonic opens that popup; Alt+Space opens the system menu; arrows move, the
+// system-menu box coming before the bar's first item, Enter or a mnemonic chooses, Escape backs
+// out). Popups are real windows in front of everything, of a CS_SAVEBITS class, so what they
+// cover is put back when they close. The chosen item reaches the window as a posted WM_COMMAND
+// with the item number in wParam and 0 in lParam, an item of the system menu as a posted
+// WM_SYSCOMMAND with its SC_ code.
 #include <algorithm>
 #include <cctype>
 
@@ -26,9 +29,13 @@ struct Track {
     HWND owner = 0;
     HMENU bar = 0;
     int bar_sel = -1;
+    HMENU system = 0;        // the owner's system menu, made for this run (0: no system-menu box)
+    bool on_system = false;  // the system-menu box is the selected place, not a bar item
+    DWORD opened_at = 0;     // time of the press on the box that opened the system menu
     std::vector<Level> levels;
     bool done = false;
     bool chosen = false;
+    bool system_command = false;  // the chosen item is one of the system menu
     UINT command = 0;
 } g_track;
 
@@ -134,6 +141,38 @@ LRESULT popup_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     }
 }
 
+bool has_system_box(const Window* w) {
+    return w && (w->style & WS_SYSMENU) && has_caption(w->style);
+}
+
+// The system menu as the window's state allows: Restore for a minimised or maximised window,
+// Move unless maximised, Size for a sizable window in its normal state, Minimize and Maximize
+// when the caption has their buttons and the window is not in that state already, Close always.
+HMENU build_system_menu(const Window* w) {
+    HMENU m = CreatePopupMenu();
+    if (!m) return 0;
+    bool min = (w->style & WS_MINIMIZE) != 0, max = (w->style & WS_MAXIMIZE) != 0;
+    auto item = [&](UINT id, const char* text, bool enabled) {
+        AppendMenu(m, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+    };
+    item(SC_RESTORE, "&Restore", min || max);
+    item(SC_MOVE, "&Move", !max);
+    item(SC_SIZE, "&Size", (w->style & WS_THICKFRAME) && !min && !max);
+    item(SC_MINIMIZE, "Mi&nimize", (w->style & WS_MINIMIZEBOX) && !min);
+    item(SC_MAXIMIZE, "Ma&ximize", (w->style & WS_MAXIMIZEBOX) && !max);
+    AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    item(SC_CLOSE, "&Close\tAlt+F4", true);
+    return m;
+}
+
+// The owner's system-menu box on the screen (empty without one).
+RECT system_box_on_screen() {
+    Window* w = win(g_track.owner);
+    if (!w || !g_track.system) return RECT{0, 0, 0, 0};
+    POINT o = window_origin_on_screen(w);
+    return rect_offset(frame_layout(w).system_box, o.x, o.y);
+}
+
 void redraw_bar() {
     Window* w = win(g_track.owner);
     if (w && really_visible(w)) paint_frame(w);
@@ -165,7 +204,9 @@ int first_selectable(Menu* m, int from, int step) {
 void open_level(HMENU popup, POINT at, int index_in_parent, bool select_first) {
     Menu* m = menu_of(popup);
     if (!m) return;
-    send(g_track.owner, WM_INITMENUPOPUP, popup, MAKELPARAM(index_in_parent, 0));
+    // The high word says whether the popup is the system menu, as in Windows.
+    send(g_track.owner, WM_INITMENUPOPUP, popup,
+         MAKELPARAM(index_in_parent, popup == g_track.system ? 1 : 0));
     POINT size = layout_popup(m);
     int b = GetSystemMetrics(SM_CXBORDER);
     int width = size.x + 2 * b, height = size.y + 2 * b;
@@ -183,6 +224,7 @@ void open_level(HMENU popup, POINT at, int index_in_parent, bool select_first) {
 void select_bar(int index, bool open, bool select_first) {
     close_levels_from(0);
     g_track.bar_sel = index;
+    g_track.on_system = false;
     redraw_bar();
     Menu* bar = menu_of(g_track.bar);
     if (!open || !bar || index < 0 || (size_t)index >= bar->items.size()) return;
@@ -193,10 +235,41 @@ void select_bar(int index, bool open, bool select_first) {
     open_level(it.popup, POINT{r.left, r.bottom}, index, select_first);
 }
 
+// Selects the system-menu box and, with `open`, opens the system menu under it.
+void select_system(bool open, bool select_first) {
+    close_levels_from(0);
+    g_track.bar_sel = -1;
+    g_track.on_system = true;
+    redraw_bar();
+    RECT box = system_box_on_screen();
+    if (!open || rect_empty(box)) return;
+    // Under the box and the line below the caption.
+    open_level(g_track.system, POINT{box.left, box.bottom + 1}, 0, select_first);
+}
+
+// Moves along the places of the bar in keyboard order: the system-menu box (when the window has
+// one), then the bar's items, wrapping.
+void move_along_bar(int step, bool open) {
+    Menu* bar = menu_of(g_track.bar);
+    int items = bar ? (int)bar->items.size() : 0;
+    int first = g_track.system ? 1 : 0;
+    int places = items + first;
+    if (places == 0) return;
+    int at = g_track.on_system ? 0 : std::max(g_track.bar_sel, 0) + first;
+    int to = ((at + step) % places + places) % places;
+    if (to == at && (!g_track.levels.empty() || !open)) return;
+    if (first && to == 0)
+        select_system(open, true);
+    else
+        select_bar(to - first, open, true);
+}
+
 void finish(UINT command) {
     g_track.done = true;
     g_track.chosen = true;
     g_track.command = command;
+    g_track.system_command =
+        g_track.system && !g_track.levels.empty() && g_track.levels[0].menu == g_track.system;
 }
 
 // Chooses item i of level li (or of the bar when li is -1).
@@ -234,8 +307,11 @@ void choose(int li, int i, bool select_first) {
     finish(it.id);
 }
 
-// Where a screen point lies: (level, item) with level -1 for the bar; item -1 when over a popup
-// but no item; false when outside the bar and every popup.
+constexpr int kSystemBoxLevel = -2;  // locate(): the point is on the system-menu box
+
+// Where a screen point lies: (level, item) with level -1 for the bar and kSystemBoxLevel for the
+// system-menu box; item -1 when over a popup but no item; false when outside the bar, the box
+// and every popup.
 bool locate(POINT pt, int* level, int* item) {
     for (int li = (int)g_track.levels.size() - 1; li >= 0; --li) {
         Level& l = g_track.levels[(size_t)li];
@@ -247,6 +323,11 @@ bool locate(POINT pt, int* level, int* item) {
         POINT o = client_origin_on_screen(pw);
         for (size_t i = 0; m && i < m->item_rects.size(); ++i)
             if (rect_contains(m->item_rects[i], pt.x - o.x, pt.y - o.y)) *item = (int)i;
+        return true;
+    }
+    if (rect_contains(system_box_on_screen(), pt.x, pt.y)) {
+        *level = kSystemBoxLevel;
+        *item = -1;
         return true;
     }
     Menu* bar = menu_of(g_track.bar);
@@ -271,6 +352,21 @@ void on_mouse(const MSG& m) {
         case WM_RBUTTONDOWN:
             if (!over) {
                 g_track.done = true;  // a press outside closes the menu
+            } else if (level == kSystemBoxLevel) {
+                // A quick second press on the box that opened the system menu closes the window;
+                // a later one closes the menu.
+                bool open = g_track.on_system && !g_track.levels.empty();
+                if (open && m.message != WM_RBUTTONDOWN &&
+                    m.time - g_track.opened_at <= kDoubleClickMs) {
+                    close_levels_from(0);
+                    finish(SC_CLOSE);
+                    g_track.system_command = true;
+                } else if (open) {
+                    g_track.done = true;
+                } else {
+                    select_system(true, false);
+                    g_track.opened_at = m.time;
+                }
             } else if (level < 0) {
                 if (item == g_track.bar_sel && !g_track.levels.empty())
                     close_levels_from(0);
@@ -300,7 +396,9 @@ void on_mouse(const MSG& m) {
             break;
         case WM_MOUSEMOVE:
             if (!over) break;
-            if (level < 0) {
+            if (level == kSystemBoxLevel) {
+                if (!g_track.on_system && !g_track.levels.empty()) select_system(true, false);
+            } else if (level < 0) {
                 if (item != g_track.bar_sel && !g_track.levels.empty())
                     select_bar(item, true, false);
             } else if (item >= 0 && g_track.levels[(size_t)level].sel != item) {
@@ -316,11 +414,10 @@ void on_mouse(const MSG& m) {
 
 void on_key(UINT vk) {
     Menu* bar = menu_of(g_track.bar);
-    if (!bar || bar->items.empty()) {
+    if ((!bar || bar->items.empty()) && !g_track.system) {
         g_track.done = true;
         return;
     }
-    int nbar = (int)bar->items.size();
     bool open = !g_track.levels.empty();
     switch (vk) {
         case VK_MENU:
@@ -339,7 +436,7 @@ void on_key(UINT vk) {
             if (g_track.levels.size() > 1) {
                 close_levels_from(g_track.levels.size() - 1);
             } else {
-                select_bar(((g_track.bar_sel - 1) % nbar + nbar) % nbar, open, true);
+                move_along_bar(-1, open);
             }
             break;
         case VK_RIGHT: {
@@ -351,14 +448,17 @@ void on_key(UINT vk) {
                     break;
                 }
             }
-            select_bar((g_track.bar_sel + 1) % nbar, open, true);
+            move_along_bar(+1, open);
             break;
         }
         case VK_UP:
         case VK_DOWN: {
             int step = vk == VK_DOWN ? 1 : -1;
             if (!open) {
-                select_bar(g_track.bar_sel < 0 ? 0 : g_track.bar_sel, true, true);
+                if (g_track.on_system)
+                    select_system(true, true);
+                else
+                    select_bar(g_track.bar_sel < 0 ? 0 : g_track.bar_sel, true, true);
                 if (step < 0 && !g_track.levels.empty()) {
                     Level& l = g_track.levels.back();
                     Menu* m = menu_of(l.menu);
@@ -376,7 +476,9 @@ void on_key(UINT vk) {
             break;
         }
         case VK_RETURN:
-            if (!open) {
+            if (!open && g_track.on_system) {
+                select_system(true, true);
+            } else if (!open) {
                 choose(-1, g_track.bar_sel < 0 ? 0 : g_track.bar_sel, true);
             } else {
                 Level& l = g_track.levels.back();
@@ -390,6 +492,11 @@ void on_key(UINT vk) {
 
 void on_char(unsigned char ch) {
     char want = (char)tolower(ch);
+    // Space (Alt+Space, or Space once the bar is selected) opens the system menu.
+    if (ch == ' ' && g_track.system) {
+        select_system(true, true);
+        return;
+    }
     if (g_track.levels.empty()) {
         Menu* bar = menu_of(g_track.bar);
         for (size_t i = 0; bar && i < bar->items.size(); ++i)
@@ -452,27 +559,25 @@ bool menu_item_screen_rect(HWND owner, HMENU menu, int index, RECT* rect) {
     return false;
 }
 
-void track_menu(Window* w, bool by_mouse, POINT pt, char key) {
-    if (g_track.active || !w || !w->menu || !menu_of(w->menu)) return;
+namespace {
+
+// Starts menu mode on the window: its bar (when it has one) and its system menu (when it has a
+// system-menu box). WM_INITMENU names the system menu when menu mode starts there (on_system),
+// else the bar.
+void begin_tracking(Window* w, bool on_system) {
     register_popup_class();
-    HWND owner = w->handle;
     g_track = Track{};
     g_track.active = true;
-    g_track.owner = owner;
-    g_track.bar = w->menu;
-    send(owner, WM_INITMENU, g_track.bar, 0);
-    if (by_mouse) {
-        int level = 0, item = -1;
-        if (locate(pt, &level, &item) && level < 0)
-            select_bar(item, true, false);
-        else
-            g_track.done = true;
-    } else if (key) {
-        on_char((unsigned char)key);
-        if (g_track.levels.empty() && !g_track.chosen) g_track.done = true;
-    } else {
-        select_bar(0, false, false);
-    }
+    g_track.owner = w->handle;
+    if (w->menu && !(w->style & WS_CHILD) && menu_of(w->menu)) g_track.bar = w->menu;
+    if (has_system_box(w)) g_track.system = build_system_menu(w);
+    send(w->handle, WM_INITMENU, on_system ? g_track.system : g_track.bar, 0);
+}
+
+// The loop of menu mode, until an item is chosen or the menu is left; then the popups close,
+// the bar is drawn again and the chosen item is posted.
+void run_tracking() {
+    HWND owner = g_track.owner;
     ++g_nesting;
     SetCapture(owner);
     while (!g_track.done) {
@@ -500,16 +605,57 @@ void track_menu(Window* w, bool by_mouse, POINT pt, char key) {
     --g_nesting;
     close_levels_from(0);
     g_track.bar_sel = -1;
+    g_track.on_system = false;
     bool chosen = g_track.chosen;
     UINT command = g_track.command;
+    UINT message = g_track.system_command ? WM_SYSCOMMAND : WM_COMMAND;
+    if (g_track.system) DestroyMenu(g_track.system);
+    g_track.system = 0;
     g_track.active = false;
     if (GetCapture() == owner) ReleaseCapture();
     if (win(owner)) {
         redraw_bar();
         send(owner, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
-        if (chosen) PostMessage(owner, WM_COMMAND, command, 0);
+        if (chosen) PostMessage(owner, message, command, 0);
     }
     g_track.owner = 0;
+}
+
+}  // namespace
+
+void track_menu(Window* w, bool by_mouse, POINT pt, char key) {
+    if (g_track.active || !w || !w->menu || !menu_of(w->menu)) return;
+    begin_tracking(w, false);
+    if (by_mouse) {
+        int level = 0, item = -1;
+        if (locate(pt, &level, &item) && level == -1)
+            select_bar(item, true, false);
+        else
+            g_track.done = true;
+    } else if (key) {
+        on_char((unsigned char)key);
+        if (g_track.levels.empty() && !g_track.chosen) g_track.done = true;
+    } else {
+        select_bar(0, false, false);
+    }
+    run_tracking();
+}
+
+void track_system_menu(Window* w, bool by_mouse) {
+    if (g_track.active || !has_system_box(w)) return;
+    begin_tracking(w, true);
+    if (!g_track.system) {
+        g_track.active = false;
+        return;
+    }
+    g_track.opened_at = by_mouse ? (DWORD)GetMessageTime() : 0;
+    select_system(true, !by_mouse);
+    if (g_track.levels.empty()) g_track.done = true;
+    run_tracking();
+}
+
+bool system_box_selected(HWND owner) {
+    return g_track.active && g_track.owner == owner && g_track.on_system;
 }
 
 }  // namespace zivo

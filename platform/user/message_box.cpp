@@ -1,12 +1,14 @@
-// MessageBox: a modal box owned by a window, with a caption, text broken at line feeds, an icon
-// (stop, question, exclamation, information) and a row of buttons. While it runs, the owner is
-// disabled and the box's own loop keeps every window painted and the presenter polled. Enter
+// MessageBox: a modal box owned by a window, with a caption, text broken at line feeds and, where
+// a line is too wide for the screen, at blanks (or inside a word without them, a long path), an
+// icon (stop, question, exclamation, information) and a row of buttons. While it runs, the owner
+// is disabled and the box's own loop keeps every window painted and the presenter polled. Enter
 // chooses the default button, Escape the Cancel button (OK in an MB_OK box), Tab and the arrows
-// move the default, a button's mnemonic letter chooses it.
+// move the default, a button's mnemonic letter chooses it. The box's class has CS_SAVEBITS: what
+// it covers is put back when it goes.
 #include <algorithm>
 #include <cctype>
 
-#include "user_internal.h"
+#include "dialog_internal.h"
 
 namespace zivo {
 
@@ -14,6 +16,9 @@ namespace {
 constexpr int kMargin = 12;
 constexpr int kIconSize = 32;
 constexpr int kButtonGap = 8;
+// A wrapped text takes at most this share of the screen's width (numerator, denominator); only
+// when it would then be taller than the screen does it take the whole width.
+constexpr int kTextShare[2] = {5, 8};
 
 struct Button {
     int id;
@@ -74,6 +79,48 @@ std::vector<std::string> split_lines(const std::string& text) {
         }
     }
     return lines;
+}
+
+// The width of a line of the box's text as it is drawn (no '&' prefixes).
+int line_width(const std::string& line) {
+    return text_width_with(system_font(), line);
+}
+
+// Breaks one line into pieces no wider than `width`: after the last word that fits, or, when a
+// word alone is wider (a long path), after its last character that fits. The blanks at a break
+// are left out.
+void wrap_line(const std::string& line, int width, std::vector<std::string>* out) {
+    size_t start = 0;
+    for (;;) {
+        std::string rest = line.substr(start);
+        if (rest.empty() || line_width(rest) <= width) {
+            out->push_back(rest);
+            return;
+        }
+        // The longest start of `rest` that fits, at least one character.
+        size_t fit = 1, too_long = rest.size();
+        while (fit + 1 < too_long) {
+            size_t mid = (fit + too_long) / 2;
+            if (line_width(rest.substr(0, mid)) <= width)
+                fit = mid;
+            else
+                too_long = mid;
+        }
+        size_t end = fit, next = fit;
+        size_t blank = rest.rfind(' ', fit);  // a blank inside the part that fits, or just after
+        if (blank != std::string::npos) {
+            size_t word_end = blank;
+            while (word_end > 0 && rest[word_end - 1] == ' ') --word_end;
+            if (word_end > 0) {
+                end = word_end;
+                next = blank;
+            }
+        }
+        while (next < rest.size() && rest[next] == ' ') ++next;
+        out->push_back(rest.substr(0, end));
+        start += next;
+        if (start >= line.size()) return;
+    }
 }
 
 void end_box(BoxState* s, int id) {
@@ -224,6 +271,7 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 void register_classes() {
     if (g_box_class) return;
     WNDCLASS wc{};
+    wc.style = CS_SAVEBITS;  // what the box covers is put back when it goes
     wc.lpfnWndProc = box_proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
@@ -241,6 +289,12 @@ void register_classes() {
 
 const MessageBoxInfo* current_message_box() {
     return g_boxes.empty() ? nullptr : &g_boxes.back()->info;
+}
+
+std::vector<std::string> message_box_lines(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    for (const std::string& line : split_lines(text)) wrap_line(line, std::max(width, 1), &lines);
+    return lines;
 }
 
 }  // namespace zivo
@@ -275,13 +329,13 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
             state.icon = -1;
             break;
     }
-    state.lines = split_lines(state.info.text);
-
-    // Size: text block beside the icon, buttons centred under both.
+    // Size: text block beside the icon, buttons centred under both; the whole box on the screen.
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
+    int frame_w = frame.right - frame.left, frame_h = frame.bottom - frame.top;
+    RECT screen = desktop()->rect;
     int line_h = text_height();
-    int text_w = 0;
-    for (const std::string& l : state.lines) text_w = std::max(text_w, text_width(l));
-    int text_h = line_h * (int)state.lines.size();
     int button_w = 0;
     for (const Button& b : state.buttons) button_w = std::max(button_w, text_width(b.text) + 24);
     button_w = std::max(button_w, 64);
@@ -289,15 +343,24 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     int n = (int)state.buttons.size();
     int row_w = n * button_w + (n - 1) * kButtonGap;
     int icon_w = state.icon >= 0 ? kIconSize + kMargin : 0;
+    int widest_text = screen.right - frame_w - 2 * kMargin - icon_w;
+    int room_h = screen.bottom - frame_h - 3 * kMargin - button_h;
+    state.lines = message_box_lines(
+        state.info.text, std::min(widest_text, screen.right * kTextShare[0] / kTextShare[1]));
+    if (line_h * (int)state.lines.size() > room_h)
+        state.lines = message_box_lines(state.info.text, widest_text);
+    // What is still too tall for the screen is left out rather than drawn past the box.
+    size_t fitting = (size_t)std::max(1, room_h / std::max(line_h, 1));
+    if (state.lines.size() > fitting) state.lines.resize(fitting);
+    int text_w = 0;
+    for (const std::string& l : state.lines) text_w = std::max(text_w, line_width(l));
+    int text_h = line_h * (int)state.lines.size();
     int client_w = std::max(icon_w + text_w, row_w) + 2 * kMargin;
     client_w = std::max(client_w, text_width(state.info.caption) + 48);
+    client_w = std::min(client_w, std::max(screen.right - frame_w, icon_w + text_w + 2 * kMargin));
     int body_h = std::max(text_h, state.icon >= 0 ? kIconSize : 0);
     int client_h = kMargin + body_h + kMargin + button_h + kMargin;
-    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    RECT r{0, 0, client_w, client_h};
-    AdjustWindowRectEx(&r, style, FALSE, WS_EX_DLGMODALFRAME);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    RECT screen = desktop()->rect;
+    int width = client_w + frame_w, height = client_h + frame_h;
     RECT centre_on = owner && IsWindowVisible(owner) ? window_rect_on_screen(win(owner)) : screen;
     int x = (centre_on.left + centre_on.right - width) / 2;
     int y = (centre_on.top + centre_on.bottom - height) / 2;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "platform/shell.h"
 #include "user_internal.h"
 
 namespace zivo {
@@ -225,7 +226,11 @@ void forget_window_messages(HWND handle) {
                                   [&](const MSG& m) { return m.hwnd == handle; }),
                    g_posted.end());
     for (InputEntry& e : g_input)
-        if (e.has_message && e.msg.hwnd == handle) e.has_message = false;
+        if (e.has_message && e.msg.hwnd == handle) {
+            e.has_message = false;
+            // A drop the window will never see frees its names.
+            if (e.msg.message == WM_DROPFILES) DragFinish((HDROP)e.msg.wParam);
+        }
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(),
                                   [&](const Timer& t) { return t.window == handle; }),
                    g_timers.end());

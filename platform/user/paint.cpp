@@ -11,10 +11,11 @@ namespace zivo {
 namespace {
 struct LiveDc {
     HDC dc;
-    HWND window;
+    HWND window;  // 0: a DC of the whole screen (GetDC(0))
     bool whole;
     bool has_clip;
     Region clip;  // screen coordinates (BeginPaint's update region)
+    Region area;  // where it may draw if nothing covered the window (screen coordinates)
 };
 std::vector<LiveDc> g_dcs;
 
@@ -31,8 +32,20 @@ HDC make_dc(Window* w, bool whole, const Region* clip) {
     if (clip) vis.intersect(*clip);
     POINT origin = whole ? window_origin_on_screen(w) : client_origin_on_screen(w);
     HDC dc = create_window_dc(w->handle, origin, vis.rects.data(), (int)vis.rects.size());
-    if (dc) g_dcs.push_back(LiveDc{dc, w->handle, whole, clip != nullptr, clip ? *clip : Region{}});
+    if (!dc) return dc;
+    // What the DC would draw on were the window not covered: the pixels saved under a
+    // save-bits window in front of it there may no longer be the ones to show.
+    Region area = region_from(whole ? window_rect_on_screen(w) : client_rect_on_screen(w));
+    if (clip) area.intersect(*clip);
+    save_bits_touched(w->handle, area);
+    g_dcs.push_back(LiveDc{dc, w->handle, whole, clip != nullptr, clip ? *clip : Region{}, area});
     return dc;
+}
+
+std::vector<std::pair<HWND, Region>> live_dc_areas() {
+    std::vector<std::pair<HWND, Region>> out;
+    for (const LiveDc& d : g_dcs) out.emplace_back(d.window, d.area);
+    return out;
 }
 
 void release_dc(HDC dc) {
@@ -44,7 +57,7 @@ void release_dc(HDC dc) {
 
 void refresh_window_dcs() {
     for (LiveDc& d : g_dcs) {
-        Window* w = win(d.window);
+        Window* w = d.window ? win(d.window) : nullptr;
         if (w) set_region(d.dc, w, d.whole, d.has_clip ? &d.clip : nullptr);
     }
 }
@@ -55,6 +68,8 @@ void invalidate_client(Window* w, const RECT* rect, bool erase) {
     if (rect_empty(r)) return;
     w->update.add(r);
     if (erase) w->erase = true;
+    POINT o = client_origin_on_screen(w);
+    save_bits_touched(w->handle, region_from(rect_offset(r, o.x, o.y)));
 }
 
 void invalidate_frame(Window* w) {
@@ -129,6 +144,10 @@ extern "C" HDC GetDC(HWND window) {
         // The whole screen, drawn over every window.
         RECT s = desktop()->rect;
         HDC dc = create_window_dc(0, POINT{0, 0}, &s, 1);
+        if (dc) {
+            save_bits_touched(0, region_from(s));
+            g_dcs.push_back(LiveDc{dc, 0, true, false, Region{}, region_from(s)});
+        }
         return dc;
     }
     return make_dc(w, false, nullptr);

@@ -45,7 +45,7 @@ void paint_static(HWND hwnd) {
             }
             if (w->style & SS_NOPREFIX) format |= DT_NOPREFIX;
             draw_text_with(dc, s->font, w->text, r, format,
-                           sys_color(really_enabled(w) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+                           sys_color(IsWindowEnabled(hwnd) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
         }
     }
     EndPaint(hwnd, &ps);

@@ -27,6 +27,9 @@ void palette_changing(HWND changer) {
 }
 
 void palette_changed(HWND changer) {
+    // The windows under a save-bits window redraw for the new palette, hidden there: what it
+    // saved no longer matches what they would show.
+    save_bits_forget_all();
     for (HWND h : top_level_windows()) send(h, WM_PALETTECHANGED, changer, 0);
 }
 }  // namespace

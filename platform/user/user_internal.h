@@ -46,9 +46,9 @@ struct ScrollBarState {
 
 // Where the frame's parts lie, in window coordinates (0, 0 is the window's top-left corner).
 struct FrameLayout {
-    int border = 0;            // frame thickness on every side
-    RECT caption{0, 0, 0, 0};  // includes the buttons; empty without a caption
-    RECT close_button{0, 0, 0, 0};
+    int border = 0;               // frame thickness on every side
+    RECT caption{0, 0, 0, 0};     // includes the boxes and buttons; empty without a caption
+    RECT system_box{0, 0, 0, 0};  // the system-menu box at the caption's left end (WS_SYSMENU)
     RECT max_button{0, 0, 0, 0};
     RECT min_button{0, 0, 0, 0};
     RECT menu_bar{0, 0, 0, 0};  // the rows of items, without the line under them
@@ -57,6 +57,19 @@ struct FrameLayout {
     RECT hscroll{0, 0, 0, 0};
     RECT size_box{0, 0, 0, 0};  // the corner between two shown bars
     RECT client{0, 0, 0, 0};
+};
+
+// The screen pixels under a shown window of a CS_SAVEBITS class (save_bits.cpp): a bitmap of
+// the screen rectangle `rect` as it was when the window was shown, and the part of it still
+// right (`valid`, screen coordinates), which shrinks when something changes what lies under it.
+struct SavedBits {
+    HBITMAP bitmap = 0;
+    RECT rect{0, 0, 0, 0};
+    Region valid;
+    SavedBits() = default;
+    SavedBits(const SavedBits&) = delete;
+    SavedBits& operator=(const SavedBits&) = delete;
+    ~SavedBits();
 };
 
 struct Window {
@@ -84,8 +97,9 @@ struct Window {
     RECT normal_rect{0, 0, 0, 0};  // position to restore from maximised or minimised
     bool destroying = false;
     bool created = false;
-    bool nc_active = false;    // the frame is drawn in the active colours
-    void* internal = nullptr;  // record of a system class (menu popup, message box)
+    bool nc_active = false;                 // the frame is drawn in the active colours
+    void* internal = nullptr;               // record of a system class (menu popup, message box)
+    std::unique_ptr<SavedBits> saved_bits;  // while shown, for a CS_SAVEBITS class
 };
 
 Window* win(HWND handle);  // nullptr for 0, stale and foreign handles
@@ -142,8 +156,33 @@ struct ExposeSnapshot {
     std::vector<Entry> entries;
 };
 ExposeSnapshot take_expose_snapshot();
-void expose_changes(const ExposeSnapshot& before);
+// Invalidates what the change since `before` uncovered. `restored` (screen coordinates) is what a
+// save-bits window that was hidden put back on the screen: the windows under it are not
+// invalidated there.
+void expose_changes(const ExposeSnapshot& before, const Region* restored = nullptr);
 void refresh_window_dcs();
+
+// ---- Save-bits (save_bits.cpp)
+// ------------------------------------------------------------------- A CS_SAVEBITS top-level
+// window was shown: the screen under it is saved.
+void save_bits_shown(Window* w);
+// The window is being hidden: puts back the part of its saved pixels that is still valid and
+// lies in `uncovered` (screen), returns what was put back, and forgets the pixels.
+Region save_bits_restore(Window* w, const Region& uncovered);
+// Something may change the screen pixels of `area` (screen coordinates) that belong to `owner`
+// (0: the whole screen): a device context made for it, or an invalidation. The saved pixels of
+// the save-bits windows in front of the owner lose that area.
+void save_bits_touched(HWND owner, const Region& area);
+// A window changed position or size (its old and new rectangles on the screen), its place in
+// the z-order or its visibility: the saved pixels under which it lies lose both rectangles; a
+// save-bits window that moved or was restacked loses its own (being shown or hidden is its
+// saving and restoring).
+void save_bits_geometry(Window* w, const RECT& old_rect, const RECT& new_rect, bool restacked,
+                        bool shown_or_hidden);
+// Everything saved is stale (the system palette changed).
+void save_bits_forget_all();
+// The screen areas of the window DCs now in use, with their owners (0: a DC of the whole screen).
+std::vector<std::pair<HWND, Region>> live_dc_areas();
 
 // ---- Painting ---------------------------------------------------------------------------------
 void invalidate_client(Window* w, const RECT* rect, bool erase);  // client coordinates
@@ -160,8 +199,12 @@ void poll_presenter();
 // false when the event produced no message.
 bool input_to_message(const input_event& event, MSG* msg);
 void note_key_state(const input_event& event);
+// A drop of files from the presenter becomes WM_DROPFILES with a new HDROP for the window that
+// accepts it (drag_drop.cpp); false when no window takes it.
+bool drop_to_message(const input_event& event, MSG* msg);
 unsigned char pending_character(unsigned vk);
 extern int g_nesting;  // depth of modal loops (menus, scroll tracking, message boxes)
+constexpr DWORD kDoubleClickMs = 500;  // the longest time between the presses of a double click
 void set_mouse_position(POINT p);
 POINT mouse_position();
 DWORD now_ms();
@@ -182,6 +225,9 @@ bool fetch_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bo
 
 // Caption button tracking: presses a caption button, returns true when released over it.
 bool track_caption_button(Window* w, int hit);
+// SC_MOVE and SC_SIZE from the keyboard (the system menu): the arrows move the window or the
+// border they choose, Enter or a click keeps the new place, Escape puts the window back.
+void keyboard_move_size(Window* w, bool size);
 
 // ---- Scroll bars ------------------------------------------------------------------------------
 struct ScrollGeometry {
@@ -232,6 +278,13 @@ void draw_menu_bar(Window* w, HDC window_dc, const FrameLayout& layout, int sele
 // Menu mode: mouse (a press on the bar at screen_pt) or keyboard (key: 0 for Alt alone, else a
 // mnemonic character). Returns when a command was chosen (it is posted) or the menu closed.
 void track_menu(Window* w, bool by_mouse, POINT screen_pt, char key);
+// Menu mode on the window's system menu (a click on its system-menu box, or Alt+Space): Restore,
+// Move, Size, Minimize, Maximize and Close, enabled as the window's state allows; the chosen
+// item is posted as WM_SYSCOMMAND. A second press on the box within the double-click time
+// chooses Close.
+void track_system_menu(Window* w, bool by_mouse);
+// True while menu mode shows the window's system-menu box selected (its menu open or about to).
+bool system_box_selected(HWND owner);
 // For the automation: the menu mode now running, its open popups (innermost last) and the
 // screen rectangle of item `index` of each.
 struct MenuTrackInfo {
@@ -261,6 +314,9 @@ struct MessageBoxInfo {
     UINT type = 0;
 };
 const MessageBoxInfo* current_message_box();
+// The lines a message box shows for `text`: its own line breaks, and breaks at blanks (inside a
+// word that alone is too wide) so that no line is wider than `width` pixels in the system font.
+std::vector<std::string> message_box_lines(const std::string& text, int width);
 
 // ---- Cursors ------------------------------------------------------------------------------------
 const char* cursor_name(HCURSOR cursor);  // "arrow", "wait", ... or "none"

@@ -32,10 +32,8 @@ FrameLayout frame_layout(const Window* w) {
         f.caption = RECT{b, b, width - b, b + ch - 1};  // the line under it is not included
         int size = ch - 1;
         int right = width - b;
-        if (w->style & WS_SYSMENU) {
-            f.close_button = RECT{right - size, b, right, b + size};
-            right -= size;
-        }
+        // The system-menu box at the left end, the minimise and maximise buttons at the right.
+        if (w->style & WS_SYSMENU) f.system_box = RECT{b, b, b + size, b + size};
         if (w->style & WS_MAXIMIZEBOX) {
             f.max_button = RECT{right - size, b, right, b + size};
             right -= size;
@@ -146,7 +144,7 @@ static Region to_client(const Region& screen, const Window* w) {
     return r;
 }
 
-void expose_changes(const ExposeSnapshot& before) {
+void expose_changes(const ExposeSnapshot& before, const Region* restored) {
     for (HWND h : all_windows()) {
         Window* w = win(h);
         if (!w) continue;
@@ -159,6 +157,7 @@ void expose_changes(const ExposeSnapshot& before) {
         if (w->handle == desktop_handle()) {
             Region fresh = now_window;
             if (old) fresh.subtract(old->window);
+            if (restored) fresh.subtract(*restored);
             if (!fresh.empty()) {
                 w->update.add(fresh);
                 w->erase = true;
@@ -167,8 +166,10 @@ void expose_changes(const ExposeSnapshot& before) {
         }
         POINT origin = client_origin_on_screen(w);
         RECT size{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-        bool moved = !old || old->window.empty() || origin.x != old->client_origin.x ||
-                     origin.y != old->client_origin.y;
+        // A window that was not shown at all before is painted whole; one that a save-bits
+        // window covered entirely, and that is uncovered now, only where nothing was put back.
+        bool moved = !old || (old->window.empty() && !restored) ||
+                     origin.x != old->client_origin.x || origin.y != old->client_origin.y;
         if (moved) {
             invalidate_client(w, nullptr, true);
             w->frame_dirty = true;
@@ -178,15 +179,14 @@ void expose_changes(const ExposeSnapshot& before) {
             size.right != old->window_size.right || size.bottom != old->window_size.bottom;
         Region fresh_client = now_client;
         fresh_client.subtract(old->client);
+        if (restored) fresh_client.subtract(*restored);
         for (const RECT& r : to_client(fresh_client, w).rects) invalidate_client(w, &r, true);
-        // The class style asks for a whole repaint when the client width or height changed.
-        RECT old_client_bounds = old->client.bounds();
-        (void)old_client_bounds;
         Region fresh_frame = now_window;
         fresh_frame.subtract(now_client);
         Region old_frame = old->window;
         old_frame.subtract(old->client);
         fresh_frame.subtract(old_frame);
+        if (restored) fresh_frame.subtract(*restored);
         if (resized || !fresh_frame.empty()) w->frame_dirty = true;
     }
     refresh_window_dcs();
@@ -207,6 +207,14 @@ bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
     ExposeSnapshot before = take_expose_snapshot();
     RECT old_rect = w->rect;
     RECT old_client = w->client;
+    RECT old_screen_rect = window_rect_on_screen(w);
+    Window* p = win(w->parent);
+    auto stack_place = [&] {
+        if (!p) return 0L;
+        auto it = std::find(p->children.begin(), p->children.end(), handle);
+        return static_cast<long>(it - p->children.begin());
+    };
+    long old_place = stack_place();
     if (!(flags & SWP_NOMOVE)) {
         int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
         w->rect = RECT{x, y, x + width, y + height};
@@ -223,7 +231,6 @@ bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
         w->rect.bottom = w->rect.top + std::max(cy, 0);
     }
     if (!(flags & SWP_NOZORDER)) {
-        Window* p = win(w->parent);
         if (p) {
             auto& v = p->children;
             v.erase(std::remove(v.begin(), v.end(), handle), v.end());
@@ -243,6 +250,21 @@ bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     update_client_rect(w);
     if (flags & SWP_FRAMECHANGED) w->frame_dirty = true;
+    save_bits_geometry(w, old_screen_rect, window_rect_on_screen(w), stack_place() != old_place,
+                       showing || hiding);
+    // A save-bits window that goes puts back what it saved, before the windows under it are
+    // told what they must repaint; one that comes saves what it covers.
+    Region restored;
+    if (hiding && w->saved_bits && !(flags & SWP_NOREDRAW)) {
+        // What the window and its children showed.
+        Region uncovered;
+        for (const auto& e : before.entries)
+            if (e.handle == handle || IsChild(handle, e.handle)) uncovered.add(e.window);
+        restored = save_bits_restore(w, uncovered);
+    } else if (hiding) {
+        save_bits_restore(w, Region{});
+    }
+    if (showing) save_bits_shown(w);
     if (flags & SWP_NOREDRAW) {
         Region keep = w->update;
         bool keep_erase = w->erase, keep_frame = w->frame_dirty;
@@ -251,7 +273,7 @@ bool set_window_pos(Window* w, HWND after, int x, int y, int cx, int cy, UINT fl
         w->erase = keep_erase;
         w->frame_dirty = keep_frame;
     } else {
-        expose_changes(before);
+        expose_changes(before, restored.empty() ? nullptr : &restored);
         int ow = old_client.right - old_client.left, oh = old_client.bottom - old_client.top;
         int nw = w->client.right - w->client.left, nh = w->client.bottom - w->client.top;
         if (((w->cls->style & CS_HREDRAW) && ow != nw) ||

@@ -1,6 +1,7 @@
 // The mouse on the controls of the test dialog, through the layer's input path: a double click on
 // a list entry, presses on the parts of the scroll-bar control, a click on a check box, and the
 // WM_PARENTNOTIFY the dialog gets for a press on a control.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,70 @@ TEST_F(MouseTest, ClicksOnButtonsAndTheParentNotification) {
 }  // namespace
 
 namespace {
+
+// The darkest channel value of the screen pixels inside a rectangle (inset to leave frames
+// out): text in the window text colour reaches black, grey text stays near 128.
+int darkest(RECT r, int inset) {
+    InflateRect(&r, -inset, -inset);
+    int dark = 255;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF c = zivo::screen_pixel(x, y);
+            dark = std::min({dark, (int)GetRValue(c), (int)GetGValue(c), (int)GetBValue(c)});
+        }
+    return dark;
+}
+
+// While a message box runs over a dialog, the dialog is disabled: its controls are still drawn
+// as they are (grey only for a control disabled itself) and take no clicks.
+TEST_F(MouseTest, ControlsOfADisabledDialogAreDrawnNormallyButTakeNoInput) {
+    SetDlgItemText(dialog, 102, "typed");
+    SendDlgItemMessage(dialog, 131, LB_ADDSTRING, 0, (LPARAM) "entry");
+    EnableWindow(dialog, FALSE);
+    struct Case {
+        int id;
+        int inset;
+        bool grey;
+    } cases[] = {{150, 3, false}, {151, 3, true},  {122, 0, false}, {102, 2, false},
+                 {131, 2, false}, {120, 0, false}, {121, 0, true}};
+    for (const Case& c : cases) {
+        InvalidateRect(GetDlgItem(dialog, c.id), nullptr, TRUE);
+        drain_dialog();
+        int dark = darkest(screen_rect(c.id), c.inset);
+        if (c.grey)
+            EXPECT_GE(dark, 96) << c.id;
+        else
+            EXPECT_LE(dark, 40) << c.id;
+    }
+    g_seen.clear();
+    RECT apply = screen_rect(150);
+    POINT middle{(apply.left + apply.right) / 2, (apply.top + apply.bottom) / 2};
+    press(middle);
+    EXPECT_TRUE(seen_of(WM_COMMAND).empty());
+    EnableWindow(dialog, TRUE);
+    press(middle);
+    EXPECT_EQ(seen_of(WM_COMMAND), (Lines{"150 0"}));
+}
+
+// The dialog's system menu: Alt+Space opens it through the dialog keyboard, and its Close is
+// the dialog's Cancel.
+TEST_F(MouseTest, AltSpaceOpensTheSystemMenuWhoseCloseCancels) {
+    auto key = [](unsigned vk, zivo::input_kind kind, unsigned modifiers) {
+        zivo::input_event e;
+        e.kind = kind;
+        e.key = vk;
+        e.modifiers = modifiers;
+        zivo::screen_push_input(e);
+    };
+    key(VK_MENU, zivo::input_kind::key_down, zivo::input_alt);
+    key(VK_SPACE, zivo::input_kind::key_down, zivo::input_alt);
+    key(VK_SPACE, zivo::input_kind::key_up, zivo::input_alt);
+    key(VK_MENU, zivo::input_kind::key_up, 0);
+    key('C', zivo::input_kind::key_down, 0);
+    key('C', zivo::input_kind::key_up, 0);
+    drain_dialog();
+    EXPECT_EQ(seen_of(WM_COMMAND), (Lines{"2 0"}));
+}
 
 TEST_F(MouseTest, ListBoxScrollsWithItsOwnBar) {
     HWND list = GetDlgItem(dialog, 131);

@@ -1,5 +1,5 @@
 // The window presenter, run with SDL's offscreen video driver (no display needed): the screen is
-// shown, and SDL's keyboard, text and mouse events become the layer's input, with Windows
+// shown, and SDL's keyboard, text, mouse and drop events become the layer's input, with Windows
 // virtual-key codes, Windows-1252 characters and screen coordinates through the scale factor.
 #include <SDL.h>
 
@@ -181,6 +181,33 @@ TEST_F(Presenter, TranslatesInput) {
     }
     EXPECT_EQ(got[7].x, 20) << "window pixels are divided by the scale";
     EXPECT_EQ(got[7].y, 10);
+}
+
+// Files dropped on the window from a file manager: SDL's begin, one event per file and its
+// completion make one drop of all the files; a lone file event is a drop of its own. SDL 2 does
+// not say where the files came down, so off X11 the drop has no position.
+TEST_F(Presenter, TranslatesDroppedFiles) {
+    auto push_drop = [](Uint32 type, const char* file) {
+        SDL_Event e{};
+        e.type = type;
+        e.drop.file = file ? SDL_strdup(file) : nullptr;
+        SDL_PushEvent(&e);
+    };
+    push_drop(SDL_DROPBEGIN, nullptr);
+    push_drop(SDL_DROPFILE, "/pictures/one.jpg");
+    push_drop(SDL_DROPTEXT, "some text");
+    push_drop(SDL_DROPFILE, "/pictures/two words.jpg");
+    push_drop(SDL_DROPCOMPLETE, nullptr);
+    push_drop(SDL_DROPFILE, "/pictures/alone.jpg");
+    std::vector<zivo::input_event> got;
+    zivo::input_event e;
+    while (zivo::screen_poll_input(&e))
+        if (e.kind == zivo::input_kind::drop_files) got.push_back(e);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].files,
+              (std::vector<std::string>{"/pictures/one.jpg", "/pictures/two words.jpg"}));
+    EXPECT_EQ(got[1].files, (std::vector<std::string>{"/pictures/alone.jpg"}));
+    EXPECT_FALSE(got[0].has_position) << "the offscreen driver gives no pointer position";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Scripted runs of the demo program, headless: menus, message boxes, scroll bars, painting order,
-// a PeekMessage pump, palette messages, screenshots and the exit codes of failed scripts. The demo
+// a PeekMessage pump, palette messages, dropped files, screenshots and the exit codes of failed
+// scripts. The demo
 // logs what its window procedure receives; the tests read that log.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -159,6 +160,21 @@ TEST(DemoScript, TypeSelectAndDoubleClickReachControls) {
     EXPECT_NE(bad.errors.find("has no item \"gamma\""), std::string::npos) << bad.errors;
 }
 
+TEST(DemoScript, DroppedFilesReachTheMainWindow) {
+    DemoRun r = run_demo("drop.script");
+    ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
+    std::string here = fs::canonical(r.dir).string();
+    expect_in_order(r, {"dropped /pictures/holiday at the sea.jpg", "drop 1 ",
+                        "dropped " + here + "/relative.jpg", "drop 1 "});
+    // Dropped inside the client area, at a point given in its coordinates.
+    long at = find_from(r.log, "drop 1 ");
+    int x = -1, y = -1, in_client = 0;
+    ASSERT_EQ(sscanf(r.log[(size_t)at].c_str(), "drop 1 %d %d %d", &x, &y, &in_client), 3);
+    EXPECT_EQ(in_client, 1);
+    EXPECT_GT(x, 0);
+    EXPECT_GT(y, 0);
+}
+
 TEST(DemoScript, PaletteChangeOfAnotherProgramReachesTheWindow) {
     DemoRun r = run_demo("palette.script", "640x480x8");
     ASSERT_EQ(r.exit_code, 7) << r.errors << joined(r);
@@ -269,6 +285,9 @@ TEST(DemoScript, FailedExpectationAndImpossibleCommandHaveTheirExitCodes) {
         {"yes or no", "wait\nexpect-enabled Help maybe\n", 87,
          "expect-enabled ends with yes or no, not \"maybe\""},
         {"other program", "wait\nother-program close\n", 87, "other-program can only activate"},
+        {"drop without a path", "wait\ndrop\n", 87, "drop needs a text"},
+        {"drop on a disabled window", "wait\ncommand 101\nwait\ndrop a.jpg\n", 87,
+         "the main window is disabled"},
     };
     for (const Case& c : cases) {
         DemoRun r = run_demo(c.script, "640x480x24", true);

@@ -3,6 +3,9 @@
 // to move screen pixels, and to learn about system palette changes. Programs use gdi.h and user.h.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/gdi.h"
 
 namespace zivo {
@@ -51,9 +54,10 @@ enum class input_kind {
     button_up,
     key_down,  // key: Windows virtual-key code (VK_*); repeat is true for auto-repeat
     key_up,
-    character,  // ch: the Windows-1252 character typed (after shift and layout)
-    wheel,      // delta: +1 away from the user, -1 towards
-    close,      // the presenter's window was closed by the user
+    character,   // ch: the Windows-1252 character typed (after shift and layout)
+    wheel,       // delta: +1 away from the user, -1 towards
+    close,       // the presenter's window was closed by the user
+    drop_files,  // files dragged from another program were dropped (files; x, y when known)
 };
 
 // Modifier bits that hold at the time of the event.
@@ -73,7 +77,9 @@ struct input_event {
     unsigned char ch = 0;
     int delta = 0;
     unsigned modifiers = 0;
-    unsigned time = 0;  // GetTickCount() when the event was taken from the presenter
+    unsigned time = 0;               // GetTickCount() when the event was taken from the presenter
+    bool has_position = true;        // drop_files: false when the presenter could not tell where
+    std::vector<std::string> files;  // drop_files: the paths, as the file system names them
 };
 
 // Takes the next input event, without waiting; false when there is none. Headless: only events

@@ -95,6 +95,7 @@ typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSELAST 0x0209
 #define WM_PARENTNOTIFY 0x0210
+#define WM_DROPFILES 0x0233  // files dropped from another program; wParam: the HDROP (shell.h)
 #define WM_RENDERFORMAT 0x0305
 #define WM_RENDERALLFORMATS 0x0306
 #define WM_QUERYNEWPALETTE 0x030F
@@ -150,7 +151,6 @@ typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 #define HTBOTTOMLEFT 16
 #define HTBOTTOMRIGHT 17
 #define HTBORDER 18
-#define HTCLOSE 20  // the close button at the right end of the caption
 
 // ---- Window classes and styles ----------------------------------------------------------------
 #define CS_VREDRAW 0x0001
@@ -192,6 +192,7 @@ typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wparam, LPARAM lpar
 #define WS_EX_DLGMODALFRAME 0x00000001L
 #define WS_EX_NOPARENTNOTIFY 0x00000004L
 #define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_ACCEPTFILES 0x00000010L  // takes WM_DROPFILES (DragAcceptFiles in shell.h)
 
 #define CW_USEDEFAULT ((int)(short)0x8000)
 

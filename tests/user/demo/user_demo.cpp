@@ -10,6 +10,7 @@
 #include "platform/automation.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/user.h"
 
 namespace {
@@ -232,6 +233,21 @@ void scroll(HWND hwnd, int bar, WPARAM code, LPARAM lparam) {
     }
 }
 
+// Files dropped from a file manager: each name, then the point and whether it is in the client
+// area.
+void dropped_files(HDROP drop) {
+    UINT count = DragQueryFile(drop, DRAG_QUERY_COUNT, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        char name[256];
+        DragQueryFile(drop, i, name, sizeof name);
+        log_line("dropped %s", name);
+    }
+    POINT p{0, 0};
+    BOOL in_client = DragQueryPoint(drop, &p);
+    log_line("drop %u %d %d %d", count, p.x, p.y, in_client);
+    DragFinish(drop);
+}
+
 void long_loop(HWND hwnd) {
     g.stop_loop = false;
     DWORD start = GetTickCount();
@@ -400,6 +416,9 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_PARENTNOTIFY:
             log_line("parentnotify %d", (int)wparam);
             return 0;
+        case WM_DROPFILES:
+            dropped_files((HDROP)wparam);
+            return 0;
         case WM_ACTIVATE:
             log_line("activate %d %s", (int)LOWORD(wparam),
                      LOWORD(lparam) == 0            ? "none"
@@ -478,6 +497,7 @@ int main() {
                           CW_USEDEFAULT, CW_USEDEFAULT, sw * 3 / 4, sh * 3 / 4, 0, 0, g.instance,
                           nullptr);
     if (!g.main) return 2;
+    DragAcceptFiles(g.main, TRUE);
     // No bars until the View menu asks for them.
     SetScrollRange(g.main, SB_VERT, 0, 0, FALSE);
     SetScrollRange(g.main, SB_HORZ, 0, 0, FALSE);
