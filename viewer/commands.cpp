@@ -5,9 +5,11 @@
 #include "expand_file.h"
 #include "file_dialogs.h"
 #include "image_loading.h"
+#include "file_names.h"
 #include "other_dialogs.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/user.h"
 #include "resource_ids.h"
 #include "scrolling.h"
@@ -40,6 +42,13 @@ bool refused_while_expanding(int command) {
         if (refused == command) return true;
     }
     return false;
+}
+
+// The start-up picture is drawn once, outside painting; the first command erases it.
+void remove_startup_image(HWND window) {
+    if (!viewer.startup_image_shown) return;
+    viewer.startup_image_shown = false;
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void display_current_file(HWND window) {
@@ -119,10 +128,7 @@ int display_file(HWND window, const char* name) {
 }
 
 int dispatch_command(HWND window, int command) {
-    if (viewer.startup_image_shown) {
-        viewer.startup_image_shown = false;
-        InvalidateRect(window, nullptr, TRUE);
-    }
+    remove_startup_image(window);
     if (refused_while_expanding(command)) {
         MessageBeep(0);
         return 1;
@@ -192,6 +198,27 @@ int dispatch_command(HWND window, int command) {
         default:
             return 0;
     }
+}
+
+void open_dropped_file(HWND window, HDROP drop) {
+    char name[kPathSize] = "";
+    const bool fits = DragQueryFile(drop, 0, nullptr, 0) < kPathSize;
+    if (fits) DragQueryFile(drop, 0, name, sizeof name);
+    DragFinish(drop);
+    if (refused_while_expanding(kCmdDisplayCurrent)) {
+        MessageBeep(0);
+        return;
+    }
+    remove_startup_image(window);
+    // Checked as a file named on the command line is: a name the viewer can show.
+    file_name_record& record = viewer.source_name;
+    zivo_wsnprintf(record.typed, kPathSize, "%s", fits ? name : "");
+    if (!fits || !validate_file_name(&record, name_mode::display_source)) {
+        show_message(window, "%s: \"%s\"", fits ? record.message : "File name too long", name);
+        return;
+    }
+    zivo_wsnprintf(viewer.current_file, kPathSize, "%s", record.typed);
+    display_current_file(window);
 }
 
 bool closing_refused() {

@@ -1,6 +1,7 @@
 // The menu commands of the main window and the two that start-up posts.
 #pragma once
 
+#include "platform/shell.h"
 #include "platform/user.h"
 
 namespace qzk {
@@ -12,6 +13,9 @@ int display_file(HWND window, const char* name);
 // WM_INITMENUPOPUP: greys the commands that are refused while an expansion runs, and enables
 // them again afterwards.
 void enable_menu_commands(HMENU popup);
+// WM_DROPFILES: the first file dropped on the window is checked and displayed as a file named on
+// the command line is; a later drop replaces it.
+void open_dropped_file(HWND window, HDROP drop);
 // True when an expansion is running; WM_CLOSE is then refused as Exit is.
 bool closing_refused();
 // Runs a modal dialog of the viewer's module with the main window as owner; its EndDialog value.

@@ -158,6 +158,9 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             return DefWindowProc(window, message, wparam, lparam);
+        case WM_DROPFILES:
+            open_dropped_file(window, static_cast<HDROP>(wparam));
+            return 0;
         case WM_RENDERFORMAT:
         case WM_RENDERALLFORMATS:
             return 0;

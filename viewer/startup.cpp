@@ -9,6 +9,7 @@
 #include "main_window.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
+#include "platform/shell.h"
 #include "platform/user.h"
 #include "resource_ids.h"
 #include "show_message.h"
@@ -90,6 +91,8 @@ bool init_instance(HINSTANCE instance, const char* command_line, int show_comman
                      WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, CW_USEDEFAULT, CW_USEDEFAULT,
                      viewer.screen_width / 2, viewer.screen_height / 2, 0, 0, instance, nullptr);
     if (!viewer.main_window) return false;
+    // Files dragged from a file manager onto the window are displayed.
+    DragAcceptFiles(viewer.main_window, TRUE);
     ShowWindow(viewer.main_window, show_command);
     UpdateWindow(viewer.main_window);
     RECT client;
