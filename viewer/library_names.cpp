@@ -53,13 +53,12 @@ void copy_name(char* to, const char* from) {
 
 library_names::library_names(const char* first, const char* second) {
     const char* paths[kPaths] = {first, second};
-    const int count = second ? 2 : 1;
-    if (!first) return;
     bool too_long = false;
-    for (int i = 0; i < count; ++i)
-        if (std::strlen(paths[i]) > size_t(kLibraryNameLength)) too_long = true;
+    for (const char* path : paths)
+        if (path && std::strlen(path) > size_t(kLibraryNameLength)) too_long = true;
     if (!too_long) {
-        for (int i = 0; i < count; ++i) copy_name(names_[i], paths[i]);
+        for (int i = 0; i < kPaths; ++i)
+            if (paths[i]) copy_name(names_[i], paths[i]);
         ready_ = true;
         return;
     }
@@ -68,7 +67,7 @@ library_names::library_names(const char* first, const char* second) {
     // relative to the deepest directory above them all; short absolute paths stay as they are.
     saved_directory_ = _getcwd(nullptr, 0);
     if (!saved_directory_) {
-        refuse(first);
+        refuse(first ? first : second);
         return;
     }
     const std::string cwd = saved_directory_;
@@ -76,7 +75,8 @@ library_names::library_names(const char* first, const char* second) {
     bool relative[kPaths] = {};
     int anchor = -1;
     size_t common = 0;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < kPaths; ++i) {
+        if (!paths[i]) continue;
         relative[i] = std::strlen(paths[i]) > size_t(kLibraryNameLength) || !is_absolute(paths[i]);
         if (!relative[i]) continue;
         full[i] = absolute_text(paths[i], cwd);
@@ -87,7 +87,8 @@ library_names::library_names(const char* first, const char* second) {
             common = common_directory(full[anchor], common, full[i]);
         }
     }
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < kPaths; ++i) {
+        if (!paths[i]) continue;
         if (!relative[i]) {
             copy_name(names_[i], paths[i]);
             continue;

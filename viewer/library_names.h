@@ -18,8 +18,8 @@ namespace qzk {
 
 class library_names {
   public:
-    // Prepares the library's names of `first` and, when not null, `second`; ready() tells
-    // whether both could be given.
+    // Prepares the library's names of `first` and `second` (either may be null: it has no
+    // name); ready() tells whether every path given could be named.
     explicit library_names(const char* first, const char* second = nullptr);
     // Puts the previous working directory back when this scope changed it.
     ~library_names();
@@ -28,7 +28,8 @@ class library_names {
 
     // True when every path has a name the library can hold.
     bool ready() const { return ready_; }
-    // The library's name for path `index` (0 or 1) while the scope lasts; "" when not ready.
+    // The library's name for path `index` (0 or 1) while the scope lasts; "" when not ready or
+    // when that path was null.
     const char* name(int index) const { return names_[index]; }
     // The path that could not be given, or null.
     const char* refused() const { return refused_; }
