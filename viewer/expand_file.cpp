@@ -116,13 +116,13 @@ int expand_file(HWND window, const char* source, int16_t source_type, void* dest
     q.strip_buf_size = 0;
     q.info = nullptr;
     q.status = JPEG_OK;
-    // The query sizes buffers for the output the block describes: what the last request left
-    // would be tested against this image (a grey image after a colour DIB would fail), and a
-    // source the query cannot read would keep the last file's type.
+    // The query sizes buffers for the pixel format the block holds: the output format the last
+    // request left would be tested against this image (a grey image after a colour DIB fails).
     q.pixel_format = 0;
-    q.file_type = 0;
     if (!with_library_names(window, source_file, output_file, jpeg_dll_query)) return 0;
-    if (q.file_type != FILE_JPEG) {
+    // A query that failed leaves the file type of the last request: only one that succeeded
+    // says what the file is.
+    if (q.status == JPEG_OK && q.file_type != FILE_JPEG) {
         show_message(window, "Selected file is not JPEG");
         return 0;
     }

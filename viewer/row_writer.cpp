@@ -1,6 +1,9 @@
 // row_writer: the DestFunction of the F switch. The library hands over 8 rows at a time, from
 // the top of the image: one block of consecutive rows, or, when the strip buffer is split into
 // 8 blocks, a table of 8 row pointers. They are stored from the DIB's first pixel byte upwards.
+// The library lays out a function's rows by the control block's file type, which it has set to
+// the JPEG file's own (74) by then: its rows are width x bytes per pixel apart, not padded as
+// the DIB's are, so each row is copied by itself and the DIB's padding bytes set to 0.
 #include <cstring>
 
 #include "image_file.h"
@@ -12,6 +15,13 @@ namespace {
 // The library splits a strip buffer larger than this into 8 blocks, one row each.
 constexpr uint32_t kLargestSingleStrip = 65530;
 constexpr uint32_t kRowsPerCall = 8;
+
+// The bytes between the library's rows: padded for BMP file types, else the pixels alone.
+uint32_t library_row_length(const jpeg_control& ctl) {
+    const uint32_t row = uint32_t(ctl.width) * uint32_t(ctl.bytes_per_pixel);
+    if (ctl.file_type == FILE_BMP_8 || ctl.file_type == FILE_BMP_24) return (row + 3) / 4 * 4;
+    return row;
+}
 
 }  // namespace
 
@@ -32,10 +42,13 @@ void row_writer(void* rows, jpeg_control* ctl) {
         if (count > kRowsPerCall) count = kRowsPerCall;
     }
     const bool table = ctl->strip_buf_size > kLargestSingleStrip;
+    const uint32_t stride = library_row_length(*ctl);
+    const uint32_t pixels = stride < d.row_size ? stride : d.row_size;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* row = table ? static_cast<uint8_t* const*>(rows)[i]
-                                   : static_cast<const uint8_t*>(rows) + size_t(i) * d.row_size;
-        std::memcpy(d.next_row, row, d.row_size);
+                                   : static_cast<const uint8_t*>(rows) + size_t(i) * stride;
+        std::memcpy(d.next_row, row, pixels);
+        std::memset(d.next_row + pixels, 0, d.row_size - pixels);
         d.next_row += d.row_size;
     }
     d.rows_done = static_cast<uint16_t>(d.rows_done + count);
