@@ -52,10 +52,6 @@ class ExpandFile : public PipelineTest {
     void SetUp() override {
         PipelineTest::SetUp();
         viewer.metering_threshold = kNoMeter;
-        // The library sets itself up (its table memory) at its first call, not inside a test's
-        // count of blocks.
-        jpeg_control warm{};
-        jpeg_dll_query(&warm);
     }
 };
 

@@ -110,6 +110,10 @@ void PipelineTest::SetUp() {
                      0, 0, qzk::viewer.instance, nullptr);
     ASSERT_NE(qzk::viewer.main_window, 0);
     drain();
+    // The library sets itself up (its table memory) at its first call, not inside a test's
+    // count of global blocks.
+    jpeg_control warm{};
+    jpeg_dll_query(&warm);
     folder = fixtures::make_temp_dir("pipeline");
     ASSERT_FALSE(folder.empty());
     char* cwd = _getcwd(nullptr, 0);
