@@ -10,10 +10,13 @@ namespace qzk {
 // Loads and binds the meter module, creates its dialog titled `title` owned by `owner` with the
 // lines "File:  " and "Size:  ... bytes" of `file_name`, and registers the library's callbacks.
 // Returns the meter window, or 0 without a meter (the missing module is reported once per run).
+// Each call is paired with one unbind_meter_library; a binding made while one is in force gets
+// no meter and leaves the outer binding's module alone.
 HWND bind_meter_library(const char* title, HWND owner, HINSTANCE instance, const char* file_name);
 // Shows the bound meter dialog.
 void show_meter();
-// Withdraws the callbacks, destroys the meter window (when not 0) and frees the module.
+// Withdraws the callbacks, destroys the meter window (when not 0) and frees the module; the
+// unbinding of a nested binding does nothing.
 void unbind_meter_library(HWND meter);
 
 }  // namespace qzk
