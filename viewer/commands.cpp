@@ -114,6 +114,9 @@ int run_dialog(HWND window, const char* template_name, DLGPROC procedure) {
 }
 
 int display_file(HWND window, const char* name) {
+    // A file that cannot be shown leaves the picture on show, and its name in the title.
+    char previous[kPathSize];
+    zivo_wsnprintf(previous, kPathSize, "%s", viewer.displayed_file);
     zivo_wsnprintf(viewer.displayed_file, kPathSize, "%s", name);
     SetCursor(LoadCursor(0, IDC_WAIT));
     const int loaded = load_image(window);
@@ -121,7 +124,7 @@ int display_file(HWND window, const char* name) {
         InvalidateRect(window, nullptr, FALSE);
         viewer.blank_on_palette_change = !viewer.blank_on_palette_change;
     } else {
-        viewer.image_present = false;
+        zivo_wsnprintf(viewer.displayed_file, kPathSize, "%s", previous);
     }
     SetCursor(LoadCursor(0, IDC_ARROW));
     return loaded;

@@ -9,6 +9,7 @@ namespace qzk {
 // Runs command `command` (a menu item number, 105 or 106): 1 when handled, 0 for other numbers.
 int dispatch_command(HWND window, int command);
 // Loads and shows the named file in the main window (wait cursor meanwhile); nonzero on success.
+// A file that cannot be shown gets its message and leaves the picture on show.
 int display_file(HWND window, const char* name);
 // WM_INITMENUPOPUP: greys the commands that are refused while an expansion runs, and enables
 // them again afterwards.

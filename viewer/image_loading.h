@@ -6,7 +6,8 @@
 namespace qzk {
 
 // Loads the file named by viewer.displayed_file: DIB, palette, device bitmap and memory DC, then
-// sizes the window to it. 1 on success; 0 on failure, after its own message.
+// sizes the window to it. 1 on success; 0 on failure, after its own message, with the picture on
+// show left as it was.
 int load_image(HWND window);
 // Deletes the image palette, bitmap, DIB and memory DC, and clears the image flags.
 void release_image();

@@ -18,8 +18,8 @@ constexpr int kClientLeft = 4;
 constexpr int kClientTop = 4 + 20 + 19;
 
 // A small colour photograph in the folder.
-fs::path make_photo(const fs::path& dir, const std::string& name, int width = 96,
-                    int height = 64) {
+fs::path make_photo(const fs::path& dir, const std::string& name, int width = 320,
+                    int height = 200) {
     const fixtures::Image picture = fixtures::photo(width, height, 3, 5);
     const fs::path path = dir / name;
     write_file(path, fixtures::make_jpeg(picture, fixtures::baseline_settings(3, {2, 2})));
@@ -133,13 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
         argument_case{"jpeg_file", {"first.jpg"},
-                      "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 96 64\n"},
+                      "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 320 200\n"},
         argument_case{"absolute_path", {"@/first.jpg"},
                       "expect-title Zivo JPEG - \"first.jpg\"\n"},
         argument_case{"file_then_t", {"first.jpg", "T"},
                       "expect-title Test Version hInst: 258 - \"first.jpg\"\n"},
         argument_case{"f_then_file", {"/F", "first.jpg"},
-                      "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 96 64\n"},
+                      "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 320 200\n"},
         argument_case{"two_files", {"first.jpg", "second.jpg"},
                       "expect-title Zivo JPEG - \"first.jpg\"\n"},
         argument_case{"doc_file", {"letter.doc"},
@@ -197,19 +197,18 @@ TEST(Startup, ExitCodeIsThreeWhenTheDefaultPaletteCannotBeHad) {
 
 TEST(Startup, FileUnderALongPathIsDisplayed) {
     fs::path dir = scenario_dir("long_path");
-    // An absolute path of 200 characters: nested folders of long names.
+    // An absolute path of 200 characters: nested folders of long names, then a long file name.
     fs::path folder = dir;
-    while (folder.string().size() < 180) folder /= std::string(40, 'd');
+    while (folder.string().size() + 41 + 12 <= 200) folder /= std::string(40, 'd');
     fs::create_directories(folder);
-    std::string file_name = "p.jpg";
-    const size_t total = (folder / file_name).string().size();
-    if (total < 200) file_name = std::string(200 - total, 'n') + file_name;
+    const size_t name_length = 200 - folder.string().size() - 1;
+    const std::string file_name = std::string(name_length - 4, 'n') + ".jpg";
     const fs::path photo = make_photo(folder, file_name);
     ASSERT_EQ(photo.string().size(), 200u);
     qzk_options options;
     options.arguments = {photo.string()};
     options.script = "wait\nexpect-title Zivo JPEG - \"" + file_name +
-                     "\"\nexpect-client 96 64\nquit\n";
+                     "\"\nexpect-client 320 200\nquit\n";
     const qzk_result r = run_qzk("long_path", options);
     EXPECT_EQ(r.exit_code, 0) << r.errors;
 }
