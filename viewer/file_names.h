@@ -31,6 +31,9 @@ constexpr int kNameHasDir = 8;
 constexpr int kNameHasName = 4;
 constexpr int kNameHasExt = 2;
 constexpr int kNameHasWildcard = 1;  // the full path holds '*' or '?'
+// The completed name does not fit a kPathSize field; it is returned alone and the parts are left
+// empty (nothing is cut).
+constexpr int kNameTooLong = 32;
 
 // What a checked name is for; each mode accepts its own extensions.
 enum class name_mode {
@@ -44,11 +47,11 @@ enum class name_mode {
 enum class dialog_kind { display, expand };
 
 // Fills drive, dir, name, ext, full_path and name_ext from typed and the defaults; returns the
-// kNameHas... flags of the completed name.
+// kNameHas... flags of the completed name, or kNameTooLong when it does not fit.
 int split_file_name(file_name_record* record);
 // Completes and checks the name: 1 when usable (typed then holds the full path), else 0 with
 // the reason in message ("Wildcard in File Name", "No filename specified", "Invalid File
-// Extension", or that the name is too long).
+// Extension", or "File name too long" when the completed name does not fit kPathSize).
 int validate_file_name(file_name_record* record, name_mode mode);
 // Sets list_pattern and the extensions of source_name and dest_name from the type codes of a
 // dialog (the display dialog passes 0 as destination code).
