@@ -3,6 +3,7 @@
 // and the extensions and list pattern that the dialogs' type buttons stand for.
 #include "file_names.h"
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -19,6 +20,9 @@ constexpr char kWildcardMessage[] = "Wildcard in File Name";
 constexpr char kNoNameMessage[] = "No filename specified";
 constexpr char kBadExtensionMessage[] = "Invalid File Extension";
 constexpr char kTooLongMessage[] = "File name too long";
+
+// The low byte of pixel_format holds the pixel format code; the high byte holds flags.
+constexpr uint16_t kPixelFormatCodeMask = 0x00FF;
 
 // The parts of one path: the directory up to and including its last '/', the name, and the
 // extension from the last '.' of the final element (so ".tif" alone is an extension with an
@@ -197,7 +201,7 @@ bool conversion_supported(const jpeg_control& query, const file_name_record& des
     // Each extension is compared whole and without regard to case, as the library writes ".TGA"
     // as a Targa file: a substring test would let ".t" or "." through.
     const char* ext = dest.ext;
-    switch (query.pixel_format & 0xFF) {
+    switch (query.pixel_format & kPixelFormatCodeMask) {
         case JPG_8:  // a grey JPEG image
         case JPG_24:
         case RGB_888:

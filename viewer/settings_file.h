@@ -32,12 +32,14 @@ inline constexpr const char kSettingsFileName[] = "qzk.ini";
 inline constexpr const char kVersionText[] = "Version 3.1";
 
 // Normalises the settings file: writes every key back in canonical form, replaces bad numbers
-// and directories that no longer exist; leaves the working directory as it was. Returns 1 when
-// the settings file exists afterwards, else 0.
+// and directories that no longer exist or are too long for the viewer's fields; leaves the
+// working directory as it was. Returns 1 when the settings file exists afterwards, else 0.
 int init_settings_file(const char* start_directory, const char* settings_path);
-// Fills current_settings from the file, then copies it into saved_settings; returns 1.
+// Fills current_settings from the file, then copies it into saved_settings; returns 1. A
+// directory too long for its field is read as the start directory.
 int read_settings(const char* start_directory, const char* settings_path);
-// Writes saved_settings to the file (the ten keys after "VersionID."); returns 1.
+// Writes saved_settings to the file (the ten keys after "VersionID."); returns 1 when every key
+// was written, else 0.
 int write_settings(const char* settings_path);
 
 }  // namespace qzk

@@ -35,6 +35,10 @@ struct SplitCase {
     const char* full_path;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class SplitFileName : public testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitFileName, CompletesFromTheDefaults) {
@@ -93,6 +97,10 @@ struct CheckCase {
     name_mode mode;
     const char* message;  // empty when the name passes
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ValidateFileName : public testing::TestWithParam<CheckCase> {};
 
@@ -179,6 +187,10 @@ struct TypeCase {
     const char* dest_ext;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class SetTypeExtensions : public testing::TestWithParam<TypeCase> {};
 
 TEST_P(SetTypeExtensions, SetsPatternAndBothRecords) {
@@ -220,6 +232,10 @@ struct ConversionCase {
     const char* ext;
     bool supported;
 };
+
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ConversionSupported : public testing::TestWithParam<ConversionCase> {};
 
