@@ -30,24 +30,28 @@ struct run_state {
     std::string screenshot;
     int screenshot_command = 0;
 } g_run;
+// Every failure of a script, until a test takes them.
+std::vector<std::string> g_failures;
 
+// Each class is asked only its own messages: Win16 numbers the messages of the control classes
+// from WM_USER, so BM_GETCHECK sent to an icon would be STM_SETICON.
 control_state read_control(HWND control) {
     control_state state;
     state.enabled = IsWindowEnabled(control) != 0;
-    state.checked = SendMessage(control, BM_GETCHECK, 0, 0) == 1;
     char text[1024];
     GetWindowText(control, text, sizeof text);
     state.text = text;
     char class_name[32];
     GetClassName(control, class_name, sizeof class_name);
-    if (lstrcmpi(class_name, "LISTBOX") == 0) {
+    if (lstrcmpi(class_name, "BUTTON") == 0) {
+        state.checked = SendMessage(control, BM_GETCHECK, 0, 0) == 1;
+    } else if (lstrcmpi(class_name, "LISTBOX") == 0) {
         int count = static_cast<int>(SendMessage(control, LB_GETCOUNT, 0, 0));
         for (int i = 0; i < count; ++i) {
             SendMessage(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
             state.items.push_back(text);
         }
-    } else {
-        state.checked = state.checked && lstrcmpi(class_name, "BUTTON") == 0;
+        state.scroll = GetScrollPos(control, SB_VERT);
     }
     return state;
 }
@@ -95,7 +99,7 @@ void on_script_failure(int, const char* message) {
     if (text.find(std::to_string(kSentinelId)) != std::string::npos) {
         text = "the dialog was still open when the script ended";
     }
-    if (g_run.run) g_run.run->failures.push_back(text);
+    g_failures.push_back(text);
     if (!g_run.dialog) return;
     // A message box over the dialog is closed first; then the dialog is ended.
     HWND active = GetActiveWindow();
@@ -195,6 +199,7 @@ void DialogFixture::SetUp() {
 
 void DialogFixture::TearDown() {
     zivo_automation_start(nullptr, nullptr);
+    EXPECT_EQ(take_failures(), std::vector<std::string>{}) << "script failures no test took";
     zivo_automation_set_failure_handler(nullptr);
     for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0)) {
         if (!DestroyWindow(h)) break;
@@ -220,7 +225,14 @@ dialog_run DialogFixture::run(const char* template_name, DLGPROC procedure,
     zivo_automation_start(nullptr, nullptr);
     g_run = run_state{};
     drain();
+    result.failures = take_failures();
     return result;
+}
+
+std::vector<std::string> DialogFixture::take_failures() {
+    std::vector<std::string> failures;
+    failures.swap(g_failures);
+    return failures;
 }
 
 std::string DialogFixture::make_dir(const std::string& relative) const {

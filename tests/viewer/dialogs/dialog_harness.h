@@ -22,6 +22,7 @@ struct control_state {
     bool checked = false;
     std::string text;
     std::vector<std::string> items;  // a list box's entries
+    int scroll = 0;                  // a list box's vertical scroll position (its top entry)
 };
 
 // Every control of the dialog at one moment.
@@ -52,6 +53,9 @@ class DialogFixture : public testing::Test {
     // folder's screenshots/dialogs just before `screenshot_command` is handled.
     dialog_run run(const char* template_name, DLGPROC procedure, const std::string& script,
                    const char* screenshot = nullptr, int screenshot_command = 2);
+
+    // The failures of scripts started directly (zivo_automation_start) since the last call.
+    std::vector<std::string> take_failures();
 
     // A directory below the test's temporary tree (made when absent), as an absolute path.
     std::string make_dir(const std::string& relative) const;
