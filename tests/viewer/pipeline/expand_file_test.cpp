@@ -110,10 +110,10 @@ TEST_F(ExpandFile, TablesOnlyJpegSaysAbbreviatedFormat) {
 }
 
 TEST_F(ExpandFile, BmpSourceIsNotJpegAndNothingIsAllocated) {
-    bmp_spec spec;
-    spec.width = 4;
-    spec.height = 4;
-    const std::string bmp = write("picture.bmp", bmp_file(spec, {}, pattern(48, 1)));
+    bmp_layout layout;
+    layout.width = 4;
+    layout.height = 4;
+    const std::string bmp = write("picture.bmp", bmp_file(layout, {}, pattern(48, 1)));
     const std::string out = path("out.tif");
     const unsigned blocks = zivo_global_block_count();
     message_boxes boxes({"Selected file is not JPEG"});
