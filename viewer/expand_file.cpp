@@ -39,14 +39,16 @@ struct running_expansion {
 // Sets up the control block for the destination: the library writes 3 or 1 bytes per pixel to
 // a function (rows in DIB layout) or bottom-up into a memory DIB, and chooses a file's format
 // from its extension.
-void set_destination(jpeg_control* q, int16_t destination_type, const void* context) {
+void set_destination(jpeg_control* q, int16_t destination_type, const dib_descriptor* context) {
     const bool colour = (q->colour_kind & 0xFF) == COLOUR_KIND_COLOUR;
     switch (destination_type) {
         case DestFunction:
             q->file_type = colour ? FILE_BMP_24 : FILE_BMP_8;
             q->pixel_format =
                 static_cast<uint16_t>((q->pixel_format & 0xFF00) | (colour ? BGR_888 : MONO_8));
-            if (context) std::memcpy(q->user_area, context, sizeof q->user_area);
+            // The caller's context fills the start of user_area; the rest is cleared.
+            std::memset(q->user_area, 0, sizeof q->user_area);
+            if (context) std::memcpy(q->user_area, context, sizeof *context);
             break;
         case DestMemDib:
             q->file_type = colour ? FILE_BMP_24 : FILE_BMP_8;
@@ -94,7 +96,7 @@ bool with_library_names(HWND window, const char* source_file, const char* output
 }  // namespace
 
 int expand_file(HWND window, const char* source, int16_t source_type, void* destination,
-                int16_t destination_type, const void* context) {
+                int16_t destination_type, const dib_descriptor* context) {
     // An expansion started from inside a running one would reuse its control block, buffers
     // and meter: it is refused, and nothing is touched.
     if (viewer.expansion_running) return 0;

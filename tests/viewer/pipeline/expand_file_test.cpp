@@ -110,10 +110,10 @@ TEST_F(ExpandFile, TablesOnlyJpegSaysAbbreviatedFormat) {
 }
 
 TEST_F(ExpandFile, BmpSourceIsNotJpegAndNothingIsAllocated) {
-    bmp_spec spec;
-    spec.width = 4;
-    spec.height = 4;
-    const std::string bmp = write("picture.bmp", bmp_file(spec, {}, pattern(48, 1)));
+    bmp_layout layout;
+    layout.width = 4;
+    layout.height = 4;
+    const std::string bmp = write("picture.bmp", bmp_file(layout, {}, pattern(48, 1)));
     const std::string out = path("out.tif");
     const unsigned blocks = zivo_global_block_count();
     message_boxes boxes({"Selected file is not JPEG"});
@@ -182,7 +182,10 @@ void recording_writer(void* rows, jpeg_control* ctl) {
 }
 
 TEST_F(ExpandFile, RowsThroughTheSplitStripGiveTheSamePicture) {
-    // Grey rows of 8188 bytes make a strip of 65504 bytes, 8192 of them one of 65536.
+    // The library's strip sizes for the viewer's destinations are 8 or 16 padded rows, so
+    // multiples of 32: 65530 and 65531 themselves are met only by the allocation above. Grey
+    // rows of 8188 bytes make the largest single strip, 65504 bytes; 8192 of them the smallest
+    // split one, 65536.
     const struct {
         int width;
         uint32_t strip;
@@ -359,6 +362,19 @@ TEST_F(ExpandFile, JpegUnderA200CharacterPathExpandsIntoAFileAndIntoTheDib) {
     char* cwd = _getcwd(nullptr, 0);
     EXPECT_EQ(std::string(cwd ? cwd : ""), start_directory);  // put back after each request
     std::free(cwd);
+
+    // A destination far from the source: below their shared folder the names are still longer
+    // than the library takes, and the expansion is refused rather than given a cut name.
+    std::string apart = folder + "/apart";
+    while (apart.size() < 200) apart += "/" + std::string(40, 'q');
+    std::filesystem::create_directories(apart);
+    const std::string far_destination = apart + "/photo.bmp";
+    message_boxes refused({"Path too long for the JPEG library: \"" + source + "\""});
+    EXPECT_EQ(expand_file(viewer.main_window, source.c_str(), SourceFile,
+                          const_cast<char*>(far_destination.c_str()), DestFile, nullptr),
+              0);
+    EXPECT_EQ(refused.failures(), "");
+    EXPECT_TRUE(folder_names(apart).empty());
 }
 
 }  // namespace

@@ -47,10 +47,10 @@ HGLOBAL header_of_replaced_file(const std::string& original, const Bytes& replac
 
 TEST_F(ImageFile, Bmp24PixelsAreReadAsTheyStand) {
     const Bytes pixels = pattern(16 * 3, 1);  // 5 pixels: 15 bytes padded to 16
-    bmp_spec spec;
-    spec.width = 5;
-    spec.height = 3;
-    const loaded_image got = load_like_viewer(write("rgb.bmp", bmp_file(spec, {}, pixels)));
+    bmp_layout layout;
+    layout.width = 5;
+    layout.height = 3;
+    const loaded_image got = load_like_viewer(write("rgb.bmp", bmp_file(layout, {}, pixels)));
     ASSERT_EQ(got.outcome, load_outcome::loaded);
     EXPECT_EQ(got.header.biSize, 40u);
     EXPECT_EQ(got.header.biBitCount, 24);
@@ -64,12 +64,12 @@ TEST_F(ImageFile, Bmp24PixelsAreReadAsTheyStand) {
 TEST_F(ImageFile, Bmp8WithoutColourCountReads256Colours) {
     const Bytes colours = pattern(1024, 2);
     const Bytes pixels = pattern(4 * 2, 3);  // 3 pixels padded to 4, 2 rows
-    bmp_spec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.bits = 8;
-    spec.clr_used = 0;
-    const loaded_image got = load_like_viewer(write("map.bmp", bmp_file(spec, colours, pixels)));
+    bmp_layout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bits = 8;
+    layout.clr_used = 0;
+    const loaded_image got = load_like_viewer(write("map.bmp", bmp_file(layout, colours, pixels)));
     ASSERT_EQ(got.outcome, load_outcome::loaded);
     EXPECT_EQ(got.header.biBitCount, 8);
     EXPECT_EQ(got.header.biClrUsed, 256u);
@@ -81,12 +81,12 @@ TEST_F(ImageFile, Bmp8WithoutColourCountReads256Colours) {
 
 TEST_F(ImageFile, CoreHeaderBmp24BecomesAnInformationHeader) {
     const Bytes pixels = pattern(12 * 2, 4);  // 3 pixels: 9 bytes padded to 12
-    bmp_spec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.core = true;
-    spec.gap = 6;  // the pixels are found through the file header's offset
-    const loaded_image got = load_like_viewer(write("core.bmp", bmp_file(spec, {}, pixels)));
+    bmp_layout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.core = true;
+    layout.gap = 6;  // the pixels are found through the file header's offset
+    const loaded_image got = load_like_viewer(write("core.bmp", bmp_file(layout, {}, pixels)));
     ASSERT_EQ(got.outcome, load_outcome::loaded);
     EXPECT_EQ(got.header.biSize, 40u);
     EXPECT_EQ(got.header.biWidth, 3);
@@ -111,12 +111,13 @@ TEST_F(ImageFile, LibraryQueryRefusesBmpsTheViewerDoesNotRead) {
         {"core_eight_bit.bmp", 8, true, 768},
     };
     for (const auto& c : cases) {
-        bmp_spec spec;
-        spec.width = 8;
-        spec.height = 2;
-        spec.bits = c.bits;
-        spec.core = c.core;
-        const std::string p = write(c.name, bmp_file(spec, pattern(c.colours, 5), pattern(16, 6)));
+        bmp_layout layout;
+        layout.width = 8;
+        layout.height = 2;
+        layout.bits = c.bits;
+        layout.core = c.core;
+        const std::string p =
+            write(c.name, bmp_file(layout, pattern(c.colours, 5), pattern(16, 6)));
         file_info info{};
         EXPECT_EQ(jdll_QZFileQuery(p.c_str(), &info), -1) << c.name;
         EXPECT_NE(std::strstr(jdll_GetLastMessage(), "unsupported file format"), nullptr)
@@ -177,12 +178,13 @@ TEST_F(ImageFile, Targa16IsWidenedExactlyAndFlippedByItsOrigin) {
         {"top_right.tga", 0x30, true},
     };
     for (const auto& c : cases) {
-        targa_spec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.depth = 16;
-        spec.descriptor = c.descriptor;
-        const loaded_image got = load_like_viewer(write(c.name, targa_file(spec, {9}, {}, pixels)));
+        targa_layout layout;
+        layout.width = width;
+        layout.height = height;
+        layout.depth = 16;
+        layout.descriptor = c.descriptor;
+        const loaded_image got =
+            load_like_viewer(write(c.name, targa_file(layout, {9}, {}, pixels)));
         ASSERT_EQ(got.outcome, load_outcome::loaded) << c.name;
         EXPECT_EQ(got.header.biBitCount, 24) << c.name;
         EXPECT_EQ(got.header.biSizeImage, 96u) << c.name;
@@ -195,7 +197,7 @@ TEST_F(ImageFile, Targa16IsWidenedExactlyAndFlippedByItsOrigin) {
 }
 
 TEST_F(ImageFile, Targa24PaddedAndGreyTargaWithRamp) {
-    targa_spec rgb;
+    targa_layout rgb;
     rgb.width = 3;
     rgb.height = 2;
     const Bytes bgr = pattern(18, 9);
@@ -207,7 +209,7 @@ TEST_F(ImageFile, Targa24PaddedAndGreyTargaWithRamp) {
     std::memcpy(&expected[12], &bgr[9], 9);
     EXPECT_EQ(colour.pixels, expected);
 
-    targa_spec grey;
+    targa_layout grey;
     grey.image_type = 3;
     grey.depth = 8;
     grey.width = 6;
@@ -223,7 +225,7 @@ TEST_F(ImageFile, Targa24PaddedAndGreyTargaWithRamp) {
 TEST_F(ImageFile, ColourCountsAbove256AreCutToTheTable) {
     // A grey Targa with a colour map of 300 entries of 24 bits: the ramp has 256 entries and
     // the pixels are found after the whole map.
-    targa_spec grey;
+    targa_layout grey;
     grey.image_type = 3;
     grey.depth = 8;
     grey.width = 4;
@@ -240,15 +242,15 @@ TEST_F(ImageFile, ColourCountsAbove256AreCutToTheTable) {
     EXPECT_EQ(got.colours[4 * 255], 255);
 
     // A BMP claiming 300 colours: the library refuses it; the viewer's header reader cuts it.
-    bmp_spec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.bits = 8;
-    spec.clr_used = 256;
-    const std::string p = write("claims.bmp", bmp_file(spec, pattern(1024, 13), pattern(4, 14)));
-    spec.clr_used = 300;
+    bmp_layout layout;
+    layout.width = 4;
+    layout.height = 1;
+    layout.bits = 8;
+    layout.clr_used = 256;
+    const std::string p = write("claims.bmp", bmp_file(layout, pattern(1024, 13), pattern(4, 14)));
+    layout.clr_used = 300;
     const Bytes claimed_colours = pattern(1200, 13);
-    const Bytes claim = bmp_file(spec, claimed_colours, pattern(4, 14));
+    const Bytes claim = bmp_file(layout, claimed_colours, pattern(4, 14));
     file_info info{};
     HGLOBAL dib = header_of_replaced_file(p, claim, &info);
     ASSERT_NE(dib, 0);
@@ -264,7 +266,7 @@ TEST_F(ImageFile, ColourCountsAbove256AreCutToTheTable) {
 }
 
 TEST_F(ImageFile, HeadersThatCannotBeAreRefused) {
-    bmp_spec good;
+    bmp_layout good;
     good.width = 4;
     good.height = 2;
     const Bytes pixels = pattern(24, 15);
@@ -272,11 +274,11 @@ TEST_F(ImageFile, HeadersThatCannotBeAreRefused) {
         const char* name;
         Bytes file;
     };
-    bmp_spec negative = good;
+    bmp_layout negative = good;
     negative.height = -2;
-    bmp_spec compressed = good;
+    bmp_layout compressed = good;
     compressed.compression = 1;
-    bmp_spec wide = good;
+    bmp_layout wide = good;
     wide.width = 70000;
     Bytes short_header = bmp_file(good, {}, pixels);
     short_header.resize(14 + 30);
@@ -304,10 +306,10 @@ TEST_F(ImageFile, HeadersThatCannotBeAreRefused) {
 TEST_F(ImageFile, TruncatedAndOversizedFilesGetNoPixelArea) {
     // Fewer pixel bytes than the header needs: no pixel area is allocated; read anyway, the
     // pixels come short.
-    bmp_spec spec;
-    spec.width = 20;
-    spec.height = 10;
-    const Bytes whole = bmp_file(spec, {}, pattern(60 * 10, 16));
+    bmp_layout layout;
+    layout.width = 20;
+    layout.height = 10;
+    const Bytes whole = bmp_file(layout, {}, pattern(60 * 10, 16));
     const std::string p = write("truncated.bmp", Bytes(whole.begin(), whole.end() - 100));
     EXPECT_EQ(load_like_viewer(p).outcome, load_outcome::no_room);
     file_info info{};
@@ -325,19 +327,19 @@ TEST_F(ImageFile, TruncatedAndOversizedFilesGetNoPixelArea) {
     _lclose(file);
 
     // A legitimate header too large for memory: read, but no pixel area.
-    spec.width = 60000;
-    spec.height = 60000;
-    const std::string huge = write("huge.bmp", bmp_file(spec, {}, pattern(64, 17)));
+    layout.width = 60000;
+    layout.height = 60000;
+    const std::string huge = write("huge.bmp", bmp_file(layout, {}, pattern(64, 17)));
     EXPECT_EQ(load_like_viewer(huge).outcome, load_outcome::no_room);
 }
 
 TEST_F(ImageFile, Windows30ReadPathGivesTheSameBytes) {
     // 200 x 150 x 3 bytes: the pixel area crosses a 64 KB boundary of the block.
-    bmp_spec spec;
-    spec.width = 200;
-    spec.height = 150;
+    bmp_layout layout;
+    layout.width = 200;
+    layout.height = 150;
     const Bytes pixels = pattern(600 * 150, 18);
-    const std::string p = write("big.bmp", bmp_file(spec, {}, pixels));
+    const std::string p = write("big.bmp", bmp_file(layout, {}, pixels));
     const loaded_image current = load_like_viewer(p);
     zivo_set_test_version(0x0003);
     const loaded_image windows30 = load_like_viewer(p);

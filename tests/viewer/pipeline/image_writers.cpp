@@ -20,9 +20,9 @@ void append(Bytes& b, const Bytes& more) {
 
 }  // namespace
 
-Bytes bmp_file(const bmp_spec& spec, const Bytes& colours, const Bytes& pixels) {
-    const uint32_t header = spec.core ? 12 : 40;
-    const uint32_t off_bits = 14 + header + uint32_t(colours.size()) + spec.gap;
+Bytes bmp_file(const bmp_layout& layout, const Bytes& colours, const Bytes& pixels) {
+    const uint32_t header = layout.core ? 12 : 40;
+    const uint32_t off_bits = 14 + header + uint32_t(colours.size()) + layout.gap;
     Bytes b;
     b.push_back('B');
     b.push_back('M');
@@ -30,43 +30,44 @@ Bytes bmp_file(const bmp_spec& spec, const Bytes& colours, const Bytes& pixels) 
     put32(b, 0);
     put32(b, off_bits);
     put32(b, header);
-    if (spec.core) {
-        put16(b, uint16_t(spec.width));
-        put16(b, uint16_t(spec.height));
+    if (layout.core) {
+        put16(b, uint16_t(layout.width));
+        put16(b, uint16_t(layout.height));
         put16(b, 1);
-        put16(b, spec.bits);
+        put16(b, layout.bits);
     } else {
-        put32(b, uint32_t(spec.width));
-        put32(b, uint32_t(spec.height));
+        put32(b, uint32_t(layout.width));
+        put32(b, uint32_t(layout.height));
         put16(b, 1);
-        put16(b, spec.bits);
-        put32(b, spec.compression);
+        put16(b, layout.bits);
+        put32(b, layout.compression);
         put32(b, uint32_t(pixels.size()));
         put32(b, 2835);
         put32(b, 2835);
-        put32(b, spec.clr_used);
+        put32(b, layout.clr_used);
         put32(b, 0);
     }
     append(b, colours);
-    b.resize(b.size() + spec.gap, 0);
+    b.resize(b.size() + layout.gap, 0);
     append(b, pixels);
     return b;
 }
 
-Bytes targa_file(const targa_spec& spec, const Bytes& id, const Bytes& map, const Bytes& pixels) {
+Bytes targa_file(const targa_layout& layout, const Bytes& id, const Bytes& map,
+                 const Bytes& pixels) {
     Bytes b;
     b.push_back(uint8_t(id.size()));
-    b.push_back(spec.map_length ? 1 : 0);
-    b.push_back(spec.image_type);
+    b.push_back(layout.map_length ? 1 : 0);
+    b.push_back(layout.image_type);
     put16(b, 0);
-    put16(b, spec.map_length);
-    b.push_back(spec.map_entry_bits);
+    put16(b, layout.map_length);
+    b.push_back(layout.map_entry_bits);
     put16(b, 0);
     put16(b, 0);
-    put16(b, spec.width);
-    put16(b, spec.height);
-    b.push_back(spec.depth);
-    b.push_back(spec.descriptor);
+    put16(b, layout.width);
+    put16(b, layout.height);
+    b.push_back(layout.depth);
+    b.push_back(layout.descriptor);
     append(b, id);
     append(b, map);
     append(b, pixels);

@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 // A BMP file: the 14-byte file header, a 40-byte information header (or a 12-byte core
 // header), `colours` as the colour table, then `pixels` as they stand. bfOffBits points just
 // past the colour table plus `gap` bytes of zeros.
-struct bmp_spec {
+struct bmp_layout {
     int32_t width = 1;
     int32_t height = 1;  // negative: top-down rows
     uint16_t bits = 24;
@@ -23,10 +23,10 @@ struct bmp_spec {
     bool core = false;
     uint32_t gap = 0;
 };
-Bytes bmp_file(const bmp_spec& spec, const Bytes& colours, const Bytes& pixels);
+Bytes bmp_file(const bmp_layout& layout, const Bytes& colours, const Bytes& pixels);
 
 // A Targa file: the 18-byte header, `id`, `map` (the colour map's bytes), then `pixels`.
-struct targa_spec {
+struct targa_layout {
     uint8_t image_type = 2;  // 2 true colour, 3 grey
     uint16_t width = 1;
     uint16_t height = 1;
@@ -35,7 +35,8 @@ struct targa_spec {
     uint16_t map_length = 0;
     uint8_t map_entry_bits = 0;
 };
-Bytes targa_file(const targa_spec& spec, const Bytes& id, const Bytes& map, const Bytes& pixels);
+Bytes targa_file(const targa_layout& layout, const Bytes& id, const Bytes& map,
+                 const Bytes& pixels);
 
 // A little-endian baseline TIFF file of one uncompressed strip: grey (1 sample) or RGB (3
 // samples) of 8 bits, rows top-down and unpadded, in `pixels`.
