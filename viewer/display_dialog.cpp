@@ -57,7 +57,7 @@ void select_display_file(HWND dialog) {
         clear_file_info(dialog);
         return;
     }
-    run_header_query(0);
+    query_header(0, viewer.current_file);
     show_file_info(dialog);
 }
 
@@ -83,7 +83,7 @@ void save_display_settings(HWND dialog) {
 // The file a query accepts and the viewer can show; a message says why not otherwise.
 bool displayable(HWND dialog) {
     const jpeg_control& query = viewer.query_block;
-    if (!run_header_query(dialog)) return false;
+    if (!query_header(dialog, viewer.current_file)) return false;
     if (query.status != JPEG_OK) {
         show_query_failure(dialog);
         return false;
@@ -104,7 +104,7 @@ void accept_display_file(HWND dialog) {
     if (!read_name_field(dialog, kIdSourceName, &source)) return;
     if (!check_name(dialog, &source, name_mode::display_source)) return;
     lstrcpy(viewer.current_file, source.full_path);
-    prepare_header_query();
+    prepare_header_query(viewer.current_file);
     if (!is_photo_cd_name(source) && !displayable(dialog)) return;
     end_display_dialog(dialog, 1);
 }

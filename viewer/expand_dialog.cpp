@@ -76,7 +76,7 @@ void select_expand_file(HWND dialog) {
     show_names(dialog);
     lstrcpy(viewer.expand_destination, dest.full_path);
     lstrcpy(viewer.current_file, source.full_path);
-    run_header_query(0);
+    query_header(0, viewer.current_file);
     show_file_info(dialog);
 }
 
@@ -133,7 +133,7 @@ bool check_source_name(HWND dialog) {
 // The chosen JPEG file as the query sees it: a JPEG image that can become the output's type.
 bool expandable(HWND dialog) {
     const jpeg_control& query = viewer.query_block;
-    if (!run_header_query(dialog)) return false;
+    if (!query_header(dialog, viewer.current_file)) return false;
     if (query.status != JPEG_OK) {
         show_query_failure(dialog);
         return false;

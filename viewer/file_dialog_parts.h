@@ -4,6 +4,7 @@
 #pragma once
 
 #include "file_names.h"
+#include "header_query.h"
 #include "platform/types.h"
 
 namespace qzk {
@@ -23,13 +24,6 @@ void swap_directories(HWND dialog);
 // Disables the directory list and its label while the source directory is locked.
 void apply_source_lock(HWND dialog);
 
-// Sets query_block for a header query of current_file (the fields a query does not set keep
-// the values of the previous request).
-void prepare_header_query();
-// Prepares and runs the header query of current_file; the status is left in query_block. A path
-// the library cannot be given is not queried: the status is then JPEG_BAD_SOURCE, the reason is
-// shown when `owner` is not 0, and the result is false.
-bool run_header_query(HWND owner);
 // Shows the status text of a failed query with the file: "Invalid File Header:  /photos/a.jpg".
 void show_query_failure(HWND dialog);
 

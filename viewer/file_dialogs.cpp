@@ -99,37 +99,6 @@ void apply_source_lock(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, kIdDirsLabel), FALSE);
 }
 
-void prepare_header_query() {
-    jpeg_control& query = viewer.query_block;
-    query.src_type = SourceFile;
-    query.src = viewer.current_file;
-    query.in_buf = nullptr;
-    query.strip_buf = nullptr;
-    query.in_buf_size = 0;
-    query.strip_buf_size = 0;
-    query.info = nullptr;
-    query.status = JPEG_OK;
-}
-
-bool run_header_query(HWND owner) {
-    prepare_header_query();
-    jpeg_control& query = viewer.query_block;
-    {
-        // The library holds names of 79 characters; a longer path is given relative to its
-        // directory while the query runs, and src names the full path again afterwards, for the
-        // panel and for the requests that keep it.
-        library_names names(viewer.current_file);
-        if (!names.ready()) {
-            query.status = JPEG_BAD_SOURCE;
-            if (owner) report_unusable_name(owner, names);
-            return false;
-        }
-        query.src = const_cast<char*>(names.name(0));
-        jpeg_dll_query(&query);
-    }
-    query.src = viewer.current_file;
-    return true;
-}
 void show_query_failure(HWND dialog) {
     show_message(dialog, "%s:  %s", status_text(viewer.query_block.status), viewer.current_file);
 }

@@ -13,6 +13,7 @@
 #include "default_palette_mapping.h"
 #include "dib_orientation.h"
 #include "exif_orientation.h"
+#include "header_query.h"
 #include "image_file.h"
 #include "image_palette.h"
 #include "library_names.h"
@@ -70,22 +71,8 @@ struct open_image_file {
 // it into `info`. False (after the message) when the file cannot be opened or is of no known
 // kind.
 bool identify(HWND window, const char* name, file_info* info) {
+    if (!query_header(window, name)) return false;
     library_names names(name);
-    if (!names.ready()) {
-        report_unusable_name(window, names);
-        return false;
-    }
-    jpeg_control& q = viewer.query_block;
-    q.src_type = SourceFile;
-    q.src = const_cast<char*>(names.name(0));
-    q.in_buf = nullptr;
-    q.strip_buf = nullptr;
-    q.in_buf_size = 0;
-    q.strip_buf_size = 0;
-    q.info = nullptr;
-    q.status = JPEG_OK;
-    jpeg_dll_query(&q);
-    q.src = viewer.displayed_file;  // never left pointing into the ended scope
     if (jdll_QZFileQuery(names.name(0), info) == -1) {
         show_message(window, "Error opening '%s'", name);
         return false;
