@@ -395,6 +395,22 @@ Step run_drop(const ScriptCommand& cmd) {
     return Step::done;
 }
 
+// expect-window TEXT: a visible top-level window (a dialog, a message box, a modeless window of
+// the program) has the title TEXT; on failure the titles there are.
+Step run_expect_window(const ScriptCommand& cmd) {
+    std::string titles;
+    for (HWND h : desktop()->children) {
+        Window* w = win(h);
+        if (!w || h == other_program_window() || !really_visible(w)) continue;
+        if (w->text == cmd.args[0]) return Step::done;
+        titles += (titles.empty() ? "" : ", ") + quoted(w->text);
+    }
+    fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
+         "expected a window titled " + quoted(cmd.args[0]) + ", found " +
+             (titles.empty() ? std::string("no window") : titles));
+    return Step::failed;
+}
+
 void expect(const ScriptCommand& cmd, const std::string& wanted, const std::string& found) {
     if (wanted == found) return;
     fail(ZIVO_EXIT_EXPECTATION_FAILED, cmd,
@@ -472,6 +488,7 @@ Step run(const ScriptCommand& cmd) {
         expect(cmd, a[0], w ? w->text : std::string());
         return Step::done;
     }
+    if (n == "expect-window") return run_expect_window(cmd);
     if (n == "expect-message") {
         const MessageBoxInfo* box = current_message_box();
         if (!box) {

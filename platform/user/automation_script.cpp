@@ -26,6 +26,7 @@ const CommandForm kForms[] = {
     {"type", 1, true, false, 0},
     {"key", 1, false, true, 0},
     {"expect-title", 0, true, false, 0},
+    {"expect-window", 0, true, false, 0},
     {"expect-text", 1, true, false, 0},
     {"expect-message", 0, true, false, 0},
     {"expect-cursor", 1, false, false, 0},

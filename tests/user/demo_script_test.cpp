@@ -302,4 +302,19 @@ TEST(DemoScript, HeadlessProgramWithoutScriptEndsWhenIdle) {
     expect_in_order(r, {"create", "paint ", "destroy", "quit 7"});
 }
 
+TEST(DemoScript, ExpectWindowFindsAWindowByItsTitle) {
+    // The message box is a window of its own, with its caption as title; once it is answered
+    // the expectation fails and names the titles there are.
+    DemoRun shown =
+        run_demo("menu File Ask...\nwait\nexpect-window Zivo demo\nclick 6\nwait\nquit\n",
+                 "640x480x24", true);
+    EXPECT_EQ(shown.exit_code, 7) << shown.errors;
+    DemoRun gone = run_demo("menu File Ask...\nwait\nclick 6\nwait\nexpect-window Zivo demo\n",
+                            "640x480x24", true);
+    EXPECT_EQ(gone.exit_code, 86);
+    EXPECT_NE(gone.errors.find("expected a window titled \"Zivo demo\", found \"Demo"),
+              std::string::npos)
+        << gone.errors;
+}
+
 }  // namespace
