@@ -48,7 +48,8 @@ qzk_result run_qzk(const std::string& name, const qzk_options& options) {
     if (!options.script.empty()) write_file(script, options.script);
     const fs::path errors = result.dir / "errors.txt";
 
-    std::vector<std::string> argv = {"timeout", kTimeLimit, QZK_PROGRAM};
+    const std::string program = options.program.empty() ? QZK_PROGRAM : options.program.string();
+    std::vector<std::string> argv = {"timeout", kTimeLimit, program};
     argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
     const pid_t child = fork();
     if (child == 0) {

@@ -20,6 +20,7 @@ struct qzk_options {
     std::string screen = "1024x768x24";  // ZIVO_SCREEN
     std::vector<std::pair<std::string, std::string>> environment;  // further settings
     fs::path start_directory;  // the working directory at start (default: the scenario's folder)
+    fs::path program;          // the program file to run (default: build/bin/qzk)
 };
 
 struct qzk_result {
