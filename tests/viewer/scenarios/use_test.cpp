@@ -663,8 +663,9 @@ void make_bad_files(const fs::path& dir) {
 
 class BadFile : public testing::TestWithParam<bad_file_case> {};
 
-// Chosen in the Display dialog, a bad file gets its message and the picture on show stays, in
-// colour and with the palette (the screen before and after is the same).
+// Chosen in the Display dialog, and dropped on the window, a bad file gets its message (the
+// same both ways) and the picture on show stays, in colour and with the palette (the screen
+// before and after is the same).
 TEST_P(BadFile, GivesItsMessageAndThePreviousPictureStays) {
     const bad_file_case& c = GetParam();
     for (int bits : {24, 8}) {
@@ -691,6 +692,13 @@ click 1
 wait
 {CLOSE}expect-title Zivo JPEG - "good.jpg"
 screenshot after.png window
+drop {NAME}
+wait
+expect-message {MESSAGE}
+click 1
+wait
+expect-title Zivo JPEG - "good.jpg"
+screenshot after-drop.png window
 quit
 )",
                                 {{"NAME", file},
@@ -701,6 +709,7 @@ quit
         const rgb_image before = screenshot(r, "before.png");
         const rgb_image after = screenshot(r, "after.png");
         EXPECT_EQ(mean_difference(before, after), 0) << bits << " bits";
+        EXPECT_EQ(mean_difference(before, screenshot(r, "after-drop.png")), 0) << bits << " bits";
     }
 }
 
