@@ -633,6 +633,132 @@ quit
     }
 }
 
+// The meter module found through the search path: not beside the program but in a folder of
+// PATH, it is loaded and shows its dialog, and nothing says it is missing.
+TEST(Meter, IsFoundThroughTheSearchPath) {
+    const fs::path dir = scenario_dir("use_meter_on_path");
+    const fs::path program = dir / "program" / "bin" / "qzk";
+    fs::create_directories(program.parent_path());
+    fs::create_directories(dir / "modules");
+    fs::copy_file(QZK_PROGRAM, program);
+    fs::copy_file(fs::path(ZIVO_BIN_DIR) / "gaugewin.dll", dir / "modules" / "gaugewin.dll");
+    fs::create_directory_symlink(fs::canonical(fs::path(ZIVO_BIN_DIR) / ".." / "lib"),
+                                 dir / "program" / "lib");
+    make_photo(dir, "big.jpg", 800, 600, 42);
+    qzk_options options;
+    options.program = program;
+    options.environment = {{"PATH", (dir / "modules").string() + ":/usr/bin:/bin"}};
+    options.script = script(R"(wait
+menu File Expand...
+wait
+select 531 big.jpg
+wait
+click 1
+expect-window Expand File
+wait
+expect-title Zivo JPEG
+quit
+)");
+    const qzk_result r = run_qzk("use_meter_on_path", options);
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_TRUE(fs::exists(dir / "big.bmp"));
+}
+
+// --- Dialog details, through the program ------------------------------------------------------
+
+// The details of the dialogs that a person meets first, in the program itself: a type button
+// lists its files and leaves its extension in the name field; the output must be another file
+// than the source; Path Preferences moves each list from its own folder, a lock set and left
+// with Escape still greys the Display dialog's folder list (Swap still works), and Escape keeps
+// the folders; "More" can be pressed again and again.
+TEST(Dialogs, BehaveAsDescribedInTheProgram) {
+    const fs::path dir = scenario_dir("use_dialog_details");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const fs::path photo = make_photo(dir, "pic.jpg", 200, 120, 81);
+    ASSERT_TRUE(expand_with_tool(photo, dir / "pic.tif"));
+    const fs::path parent = dir.parent_path();
+    qzk_options options;
+    options.script = script(R"(wait
+menu File Display...
+wait
+click 702
+wait
+expect-checked 702 yes
+expect-checked 705 no
+expect-text 521 .tif
+select 531 pic.tif
+wait
+expect-text 723 RGB_888
+click 2
+wait
+menu File Expand...
+wait
+click 706
+click 701
+{SOURCE}{OUTPUT}click 1
+wait
+expect-message Output file name must be different
+click 1
+wait
+click 2
+wait
+menu Preferences Paths...
+wait
+dblclick 134 "[a]"
+wait
+dblclick 135 "[..]"
+wait
+expect-text 132 {DIR}/a
+expect-text 133 {PARENT}
+click 127
+key Escape
+wait
+menu Preferences Paths...
+wait
+expect-checked 127 yes
+expect-enabled 134 no
+expect-text 132 {DIR}
+expect-text 133 {DIR}
+click 1
+wait
+menu File Display...
+wait
+expect-enabled 532 no
+expect-enabled 124 no
+click "Swap Src/Dst"
+wait
+expect-text 523 {DIR}
+click 2
+wait
+menu File About...
+wait
+click More
+wait
+expect-message {CREDIT}
+click 1
+wait
+click More
+wait
+expect-message {CREDIT}
+click 1
+wait
+click 1
+wait
+quit
+)",
+                            {{"DIR", dir.string()},
+                             {"PARENT", parent.string()},
+                             {"CREDIT",
+                              "\"Photo CD images would be read through the PCDLIB.DLL module,\\n"
+                              "supplied by the owner of the Photo CD format and not included "
+                              "with this system.\""},
+                             {"SOURCE", retype(521, "same.bmp")},
+                             {"OUTPUT", retype(522, "same.bmp")}});
+    const qzk_result r = run_qzk("use_dialog_details", options);
+    EXPECT_EQ(r.exit_code, 0) << r.errors;
+}
+
 // --- Bad files ---------------------------------------------------------------------------------
 
 struct bad_file_case {
