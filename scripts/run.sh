@@ -22,7 +22,8 @@ else
     cjpeg -quality 88 -sample 2x2 -outfile "$photo"
 fi
 echo "photograph: $photo"
-"$bin/zivojpeg" info "$photo" || true
+# From the photograph's folder: the library takes names of at most 79 characters.
+(cd "$(dirname "$photo")" && "$bin/zivojpeg" info "$(basename "$photo")") || true
 
 display_reachable() {
   [ -n "${WAYLAND_DISPLAY:-}" ] && return 0

@@ -98,8 +98,16 @@ int pillow(const std::string& arguments) {
 }
 
 bool expand_with_tool(const fs::path& jpeg, const fs::path& output) {
-    return run_shell(quoted(fs::path(ZIVO_BIN_DIR) / "zivojpeg") + " expand -q " + quoted(jpeg) +
-                     " " + quoted(output)) == 0;
+    // The library takes names of at most 79 characters, and the tool passes them on as they are:
+    // it runs in the source's folder with short names, and the file is moved into place after.
+    const fs::path written = "tool-output" + output.extension().string();
+    const bool expanded = run_shell("cd " + quoted(jpeg.parent_path()) + " && " +
+                                    quoted(fs::path(ZIVO_BIN_DIR) / "zivojpeg") + " expand -q " +
+                                    quoted(jpeg.filename()) + " " + quoted(written)) == 0;
+    if (!expanded) return false;
+    std::error_code error;
+    fs::rename(jpeg.parent_path() / written, output, error);
+    return !error;
 }
 
 rgb_image read_with_pillow(const fs::path& image) {

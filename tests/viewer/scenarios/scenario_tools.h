@@ -43,7 +43,8 @@ bool close_to(const rgb_image& image, int x, int y, colour wanted, int tolerance
 int run_shell(const std::string& command);
 // Runs tests/viewer/scenarios/pillow_tool.py with the arguments (see its usage text).
 int pillow(const std::string& arguments);
-// Expands a JPEG file with `zivojpeg expand`; the output's extension chooses the format.
+// Expands a JPEG file with `zivojpeg expand` (paths of any length); the output's extension
+// chooses the format.
 bool expand_with_tool(const fs::path& jpeg, const fs::path& output);
 // The picture of an image file as Pillow reads it (through a PNG file beside it); an empty
 // picture (and a failed expectation) when Pillow cannot read it.

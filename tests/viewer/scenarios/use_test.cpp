@@ -972,10 +972,10 @@ INSTANTIATE_TEST_SUITE_P(Values, ExifOrientation, testing::Range(1, 9),
 
 // --- The README's run command ------------------------------------------------------------------
 
-// scripts/run.sh on the built tree, where no display can be reached: it runs the viewer
-// headless, writes the screenshots of the start-up screen and of the sample photograph, says
-// where they are, and exits 0. Once with no display at all, once with the headless presenter
-// asked for although DISPLAY names one.
+// scripts/run.sh on the built tree, where no display can be reached: it describes the sample
+// photograph, runs the viewer headless, writes the screenshots of the start-up screen and of
+// the photograph, says where they are, and exits 0. Once with no display at all, once with the
+// headless presenter asked for although DISPLAY names one.
 TEST(RunCommand, WithoutADisplayWritesTheTwoScreenshots) {
     const fs::path build = fs::canonical(fs::path(ZIVO_BIN_DIR) / "..");
     const fs::path sample = build / "sample";
@@ -998,6 +998,8 @@ TEST(RunCommand, WithoutADisplayWritesTheTwoScreenshots) {
                   std::string::npos)
             << said;
         EXPECT_NE(said.find("scripts/run.sh [FILE]"), std::string::npos) << said;
+        // zivojpeg info described the photograph first.
+        EXPECT_NE(said.find("Width:        1024"), std::string::npos) << said;
 
         // The start-up screen: the half-screen window, black around the start-up picture.
         rgb_image startup;
