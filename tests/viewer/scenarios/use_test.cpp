@@ -91,7 +91,10 @@ testing::AssertionResult looks_like(const rgb_image& shown, const rgb_image& exp
 testing::AssertionResult looks_like_half(const rgb_image& shown, const rgb_image& expected,
                                          int bits) {
     return within(mean_difference(averaged(shown, kEyeBlock / 2), averaged(expected, kEyeBlock)),
-                  bits == 24 ? 3 : 10, shown, expected);
+                  bits == 24  ? 3
+                  : bits == 8 ? 10
+                              : allowed_difference(bits),
+                  shown, expected);
 }
 
 // A colour photograph written by the fixture encoder (4:2:0, as cameras write them).
@@ -406,7 +409,7 @@ quit
         << "zoomed to 50 % and mirrored left to right";
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ViewSession, testing::Values(24, 8), depth_name);
+INSTANTIATE_TEST_SUITE_P(Depths, ViewSession, testing::Values(24, 8, 4), depth_name);
 
 // --- Preferences saved and read back -----------------------------------------------------------
 
@@ -896,7 +899,7 @@ quit
     EXPECT_EQ(mean_difference(screenshot(r, "second.png"), screenshot(r, "after-letter.png")), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, DroppedFiles, testing::Values(24, 8), depth_name);
+INSTANTIATE_TEST_SUITE_P(Depths, DroppedFiles, testing::Values(24, 8, 4), depth_name);
 
 // --- Photographs shown upright -----------------------------------------------------------------
 
