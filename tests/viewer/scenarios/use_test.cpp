@@ -87,14 +87,13 @@ testing::AssertionResult looks_like(const rgb_image& shown, const rgb_image& exp
 }
 
 // The screen shows the expected picture at half its size, as the eye sees it. Halving keeps
-// every second pixel, so at 8 bits it keeps a biased part of the dithering.
+// every second pixel: in true colour that is close to the averaged picture, at 8 bits it keeps a
+// biased part of the dithering.
 testing::AssertionResult looks_like_half(const rgb_image& shown, const rgb_image& expected,
                                          int bits) {
+    const double allowed = bits == 24 ? 3 : bits == 8 ? 10 : allowed_difference(bits);
     return within(mean_difference(averaged(shown, kEyeBlock / 2), averaged(expected, kEyeBlock)),
-                  bits == 24  ? 3
-                  : bits == 8 ? 10
-                              : allowed_difference(bits),
-                  shown, expected);
+                  allowed, shown, expected);
 }
 
 // A colour photograph written by the fixture encoder (4:2:0, as cameras write them).
