@@ -1,5 +1,8 @@
 // Global memory: GlobalAlloc, GlobalReAlloc, GlobalLock, GlobalUnlock, GlobalFree, GlobalSize,
 // GlobalFlags and hmemcpy over a table of heap blocks reached through 16-bit handles.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -65,9 +68,22 @@ bool take_injected_failure(GlobalHeap& h, DWORD bytes) {
     return true;
 }
 
+// A picture's block is tens of megabytes, filled once: where the system offers huge pages it
+// takes them, which makes it a few dozen page faults instead of thousands.
+void advise_huge_pages(BYTE* data, size_t bytes) {
+    constexpr size_t kLarge = size_t(4) << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (!data || bytes < kLarge) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 BYTE* allocate_bytes(DWORD bytes) {
     // One byte at least, so that a block of size 0 still has an address to lock.
-    return static_cast<BYTE*>(std::malloc(bytes ? bytes : 1));
+    BYTE* data = static_cast<BYTE*>(std::malloc(bytes ? bytes : 1));
+    advise_huge_pages(data, bytes);
+    return data;
 }
 
 }  // namespace
@@ -123,6 +139,7 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
         if (block->locks > 0 && !(flags & GMEM_MOVEABLE)) return 0;
         BYTE* grown = static_cast<BYTE*>(std::realloc(block->data, bytes));
         if (!grown) return 0;
+        zivo::advise_huge_pages(grown, bytes);
         block->data = grown;
         block->capacity = bytes;
     } else if (block->locks == 0 && bytes < block->capacity / 2) {
