@@ -4,10 +4,16 @@
 // quads (DIB_RGB_COLORS) or 16-bit indices into the DC's selected palette (DIB_PAL_COLORS).
 #include <immintrin.h>
 
+#include <thread>
+
 #include "blit.h"
 
 namespace zivo {
 namespace {
+
+// From this many pixels a true-colour bitmap is converted by several threads, at most this many.
+constexpr int64_t kParallelPixels = int64_t(1) << 21;
+constexpr unsigned kMostConversionThreads = 8;
 
 // 24-bit DIB pixels (blue, green, red) into 0x00RRGGBB words: the conversion of every picture
 // made into a bitmap of the true-colour screen, so it takes 16 bytes at a time where the
@@ -201,13 +207,33 @@ int set_dib_rows(HDC dc, HBITMAP bitmap, UINT first_line, UINT lines, const void
     dib_rows rows;
     if (!rows.init(*d, info, use, bits, first_line, lines, b->surf.format)) return 0;
     surface& s = b->surf;
-    int w = std::min(rows.width, s.width);
-    int copied = 0;
-    for (int y = rows.y_lo; y < rows.y_hi && y < s.height; ++y) {
-        rows.convert(y, 0, w, s.data.data() + static_cast<size_t>(y) * s.width * s.bpp);
-        ++copied;
+    const int w = std::min(rows.width, s.width);
+    const int y_end = std::min(rows.y_hi, s.height);
+    auto convert_rows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            rows.convert(y, 0, w, s.data.data() + static_cast<size_t>(y) * s.width * s.bpp);
+        }
+    };
+    // A large true-colour picture is converted by several threads, each on its own rows: the
+    // 24-bit to 0x00RRGGBB conversion reads only the DIB and writes only its rows (the mapping
+    // to palette colours keeps caches, so it stays on one thread).
+    const int64_t pixels = int64_t(w) * std::max(0, y_end - rows.y_lo);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (rows.v.bits == 24 && s.format == pixel_format::rgb32 && pixels >= kParallelPixels &&
+        cores > 1) {
+        const int parts = static_cast<int>(std::min(cores, kMostConversionThreads));
+        const int span = (y_end - rows.y_lo + parts - 1) / parts;
+        std::vector<std::thread> helpers;
+        for (int p = 1; p < parts; ++p) {
+            const int from = rows.y_lo + p * span;
+            if (from < y_end) helpers.emplace_back(convert_rows, from, std::min(y_end, from + span));
+        }
+        convert_rows(rows.y_lo, std::min(y_end, rows.y_lo + span));
+        for (std::thread& t : helpers) t.join();
+    } else {
+        convert_rows(rows.y_lo, y_end);
     }
-    return copied;
+    return std::max(0, y_end - rows.y_lo);
 }
 
 }  // namespace

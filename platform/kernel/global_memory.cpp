@@ -79,12 +79,18 @@ void advise_huge_pages(BYTE* data, size_t bytes) {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-BYTE* allocate_bytes(DWORD bytes) {
-    // One byte at least, so that a block of size 0 still has an address to lock.
-    BYTE* data = static_cast<BYTE*>(std::malloc(bytes ? bytes : 1));
+// One byte at least, so that a block of size 0 still has an address to lock. A cleared block
+// comes from calloc, which need not write the zeros of memory fresh from the system.
+BYTE* allocate_bytes(DWORD bytes, bool cleared) {
+    const size_t size = bytes ? bytes : 1;
+    BYTE* data = static_cast<BYTE*>(cleared ? std::calloc(size, 1) : std::malloc(size));
     advise_huge_pages(data, bytes);
     return data;
 }
+
+// A block grown from a few bytes to a picture's size with its new part cleared: a fresh cleared
+// block with the old bytes copied in costs less than a move and a clearing of megabytes.
+constexpr DWORD kFreshClearedGrowth = DWORD(4) << 20;
 
 }  // namespace
 
@@ -110,9 +116,8 @@ extern "C" HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     std::lock_guard guard(h.lock);
     if (zivo::take_injected_failure(h, bytes) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
     Block block;
-    block.data = zivo::allocate_bytes(bytes);
+    block.data = zivo::allocate_bytes(bytes, (flags & GMEM_ZEROINIT) != 0);
     if (!block.data) return 0;
-    if (flags & GMEM_ZEROINIT) std::memset(block.data, 0, bytes ? bytes : 1);
     block.size = bytes;
     block.capacity = bytes ? bytes : 1;
     block.flags = flags;
@@ -137,9 +142,18 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     if (zivo::take_injected_failure(h, bytes) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
     if (bytes > block->capacity) {
         if (block->locks > 0 && !(flags & GMEM_MOVEABLE)) return 0;
-        BYTE* grown = static_cast<BYTE*>(std::realloc(block->data, bytes));
+        const bool fresh = (flags & GMEM_ZEROINIT) && bytes >= zivo::kFreshClearedGrowth &&
+                           block->size < bytes / 2;
+        BYTE* grown = fresh ? zivo::allocate_bytes(bytes, true)
+                            : static_cast<BYTE*>(std::realloc(block->data, bytes));
         if (!grown) return 0;
-        zivo::advise_huge_pages(grown, bytes);
+        if (fresh) {
+            std::memcpy(grown, block->data, block->size);
+            std::free(block->data);
+            block->size = bytes;  // cleared already
+        } else {
+            zivo::advise_huge_pages(grown, bytes);
+        }
         block->data = grown;
         block->capacity = bytes;
     } else if (block->locks == 0 && bytes < block->capacity / 2) {
