@@ -257,6 +257,27 @@ TEST(DibToBitmap, EveryRowWidthComesBackExactlyOnTheTrueColourScreen) {
     }
 }
 
+// A picture of more than two million pixels is converted by several threads, each on its own
+// rows: the bitmap holds it exactly, every row in its place.
+TEST(DibToBitmap, ALargePictureComesBackExactlyFromEveryThreadsRows) {
+    gdi_test::use_screen(24);
+    gdi_test::test_window w(5, {0, 0}, {{0, 0, 320, 240}});
+    const int width = 2051, height = 1031;
+    dib d(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = d.row(y);
+        for (int x = 0; x < width * 3; ++x) p[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (y >> 3));
+    }
+    HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(),
+                                DIB_RGB_COLORS);
+    ASSERT_NE(bm, 0);
+    dib back(width, height, 24);
+    ASSERT_EQ(GetDIBits(w.dc, bm, 0, height, back.pixels.data(), back.info(), DIB_RGB_COLORS),
+              height);
+    EXPECT_TRUE(back.pixels == d.pixels);
+    DeleteObject(bm);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, Dib, ::testing::Values(4, 8, 24),
                          [](const auto& info) { return "bits" + std::to_string(info.param); });
 
