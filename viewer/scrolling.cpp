@@ -45,6 +45,17 @@ void size_window_for_client(HWND window, int width, int height) {
                  SWP_NOMOVE | SWP_NOZORDER);
 }
 
+// The height between the client area's top (under the menu bar) and the bottom frame: the
+// picture's room, with no scroll bar counted. Negative when the menu bar's rows leave no
+// client area at all, by as much as is missing.
+int room_under_menu(HWND window) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    POINT client_origin{0, 0};
+    ClientToScreen(window, &client_origin);
+    return frame.bottom - GetSystemMetrics(SM_CYFRAME) - client_origin.y;
+}
+
 }  // namespace
 
 void scroll_view(HWND window, int bar, int code, int thumb) {
@@ -116,15 +127,17 @@ void fit_window_to_image(HWND window) {
     if (IsZoomed(window)) {
         set_scroll_ranges(window);
     } else {
+        // The client area comes out shorter than asked when the menu bar wraps onto more rows
+        // in the narrower window (AdjustWindowRect counts one): once more with what is
+        // missing added. Adding half the client area's shortfall and two pixels, as was once
+        // done, cut off the bottom of narrow pictures, left none of a picture under a menu of
+        // three rows and gave a 25 % picture a row too many. A window the screen limits stays
+        // as it is; a horizontal bar's height is not counted as missing (the bar is there
+        // because the picture is wider than the screen allows).
         size_window_for_client(window, viewer.zoomed_width, viewer.zoomed_height);
-        RECT client;
-        GetClientRect(window, &client);
-        if (client.bottom != viewer.zoomed_height) {
-            // The menu bar wrapped onto a second row, or the screen limited the size: once more
-            // with the height corrected.
-            const int diff = viewer.zoomed_height - client.bottom;
-            size_window_for_client(window, viewer.zoomed_width,
-                                   viewer.zoomed_height + diff / 2 + 2);
+        const int missing = viewer.zoomed_height - room_under_menu(window);
+        if (missing > 0) {
+            size_window_for_client(window, viewer.zoomed_width, viewer.zoomed_height + missing);
         }
     }
     InvalidateRect(window, nullptr, TRUE);
