@@ -13,6 +13,8 @@ namespace qzk {
 namespace {
 
 constexpr int kZoomDivisor = 100;
+// The scroll ranges are computed at most this often in one call (see set_scroll_ranges).
+constexpr int kRangePasses = 3;
 
 // Set while set_scroll_ranges runs: showing or hiding a bar sends WM_SIZE, which calls it again.
 int g_scroll_range_guard = 0;
@@ -91,7 +93,7 @@ void set_scroll_ranges(HWND window) {
     const DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
     if (style & WS_HSCROLL) area.bottom += GetSystemMetrics(SM_CYHSCROLL);
     if (style & WS_VSCROLL) area.right += GetSystemMetrics(SM_CXVSCROLL);
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < kRangePasses; ++pass) {
         int vertical_max = viewer.zoomed_height - area.bottom;
         int horizontal_max = viewer.zoomed_width - area.right;
         if (vertical_max < 0) vertical_max = 0;
@@ -103,7 +105,15 @@ void set_scroll_ranges(HWND window) {
         SetScrollRange(window, SB_VERT, 0, vertical_max, TRUE);
         SetScrollRange(window, SB_HORZ, 0, horizontal_max, TRUE);
         // The second pass corrects for a bar the first showed, which takes room from the other.
-        GetClientRect(window, &area);
+        // A bar the second pass showed takes room in turn: the ranges it computed are then
+        // short by the bar's width, and the last rows or columns could never be scrolled into
+        // view. A third pass, with both bars shown, settles them (bars are only ever added from
+        // one pass to the next, so no further pass changes anything).
+        RECT now;
+        GetClientRect(window, &now);
+        const bool settled = now.right == area.right && now.bottom == area.bottom;
+        area = now;
+        if (pass > 0 && settled) break;
     }
     --g_scroll_range_guard;
 }

@@ -419,6 +419,62 @@ TEST(Mirror, EachMirrorAndBothTurnThePicture) {
 // ---------------------------------------------------------------------------------------------
 // Scrolling.
 
+struct scroll_step {
+    const char* action;  // script line
+    int vertical;        // the positions afterwards
+    int horizontal;
+    bool vertical_mirror;
+};
+
+// With a client height of 400 a line moves 26 pixels and a page 201, by the bars and by the
+// keys, in either direction; nothing moves past either end; every position shows the picture
+// offset by exactly the positions, mirrored too.
+TEST(Scroll, StepsOverAClientHeightOf400) {
+    // The screen's height makes the window's client area 583 x 400 for a 600 x 1500 picture
+    // (both bars shown), so the ranges are 0..1100 and 0..17.
+    const scene s("scroll_steps");
+    const Image picture = coordinates(600, 1500);
+    s.put("tall.bmp", bmp24(picture));
+    const scroll_step steps[] = {
+        {"scroll vert linedown", 26, 0, false},
+        {"key Down", 52, 0, false},
+        {"scroll vert pagedown", 253, 0, false},
+        {"key PageDown", 454, 0, false},
+        {"scroll vert lineup", 428, 0, false},
+        {"key PageUp", 227, 0, false},
+        {"scroll vert pageup", 26, 0, false},
+        {"key Up", 0, 0, false},
+        {"key Up", 0, 0, false},  // at the top: nothing moves
+        {"scroll vert thumb 1100", 1100, 0, false},
+        {"scroll vert linedown", 1100, 0, false},  // at the bottom: nothing moves
+        {"key Right", 1100, 17, false},  // 583 / 16 + 1 = 37, held at the end of the range
+        {"key Home", 1100, 0, false},    // Home pages left
+        {"scroll vert pageup", 899, 0, false},
+        {"menu View \"Vertical Mirror\"", 899, 0, true},
+    };
+    std::string script =
+        "wait\nexpect-client 583 400\nexpect-scroll vert 0 1100 0\n"
+        "expect-scroll horz 0 17 0\n";
+    int n = 0;
+    for (const scroll_step& step : steps) {
+        script += std::string(step.action) + "\nwait\nexpect-scroll vert 0 1100 " +
+                  std::to_string(step.vertical) + "\nexpect-scroll horz 0 17 " +
+                  std::to_string(step.horizontal) + "\nscreenshot step" + std::to_string(n++) +
+                  ".png client\n";
+    }
+    const qzk_result r = s.run("1024x456x24", {"tall.bmp"}, script + "quit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    const Image upside_down = mirrored(picture, false, true);
+    n = 0;
+    for (const scroll_step& step : steps) {
+        const rgb_image shot = screenshot(r, "step" + std::to_string(n++) + ".png");
+        EXPECT_EQ(compare(shot, 0, 0, step.vertical_mirror ? upside_down : picture, step.horizontal,
+                          step.vertical, 583, 400),
+                  "")
+            << step.action << " (step " << n - 1 << ")";
+    }
+}
+
 struct bars_case {
     const char* name;
     int width, height;  // of the picture
@@ -470,6 +526,8 @@ TEST_P(ScrollBars, AppearOnlyWhenNeededAndReachTheFarCorner) {
 INSTANTIATE_TEST_SUITE_P(
     Pictures, ScrollBars,
     testing::Values(bars_case{"fits", 320, 200, false, 320, 200, 0, 0},
+                    bars_case{"tall", 300, 2000, false, 283, 712, 1288, 17},
+                    bars_case{"wide", 1200, 100, false, 1007, 83, 17, 193},
                     bars_case{"maximised_wide", 1200, 300, true, 1024, 712, 0, 176}),
     [](const testing::TestParamInfo<bars_case>& info) { return std::string(info.param.name); });
 
@@ -643,6 +701,31 @@ TEST(NoBitBlt, CopiesTheDibOneToOne) {
     EXPECT_EQ(compare(screenshot(r, "whole.png"), picture), "");
     EXPECT_EQ(compare(screenshot(r, "mirror.png"), picture), "");
     EXPECT_EQ(compare(screenshot(r, "half.png"), 0, 0, picture, 0, 75, 100, 75), "");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clear Window.
+
+// Clear Window removes the bars and the name, and no later sizing brings the bars back; the
+// next picture brings its title, its size and its bars.
+TEST(ClearWindow, LeavesNoBarsBehindUntilTheNextPicture) {
+    const scene s("clear_window_bars");
+    const Image picture = coordinates(1200, 200);
+    s.put("wide.bmp", bmp24(picture));
+    const qzk_result r = s.run(
+        kScreen24, {"wide.bmp"},
+        "wait\nexpect-client 1007 183\nexpect-scroll horz 0 193 0\nexpect-scroll vert 0 17 0\n"
+        "menu View \"Clear Window\"\nwait\nexpect-title Zivo JPEG\nexpect-client 504 337\n"
+        "expect-scroll horz 0 0 0\nexpect-scroll vert 0 0 0\n"
+        "key Alt+Space\nwait\nkey X\nwait\nexpect-scroll horz 0 0 0\nexpect-scroll vert 0 0 0\n"
+        "key Alt+Space\nwait\nkey R\nwait\nexpect-client 504 337\nexpect-scroll horz 0 0 0\n"
+        "expect-scroll vert 0 0 0\nscreenshot cleared.png client\n"
+        "drop wide.bmp\nwait\nexpect-title Zivo JPEG - \"wide.bmp\"\nexpect-client 1007 183\n"
+        "expect-scroll horz 0 193 0\nexpect-scroll vert 0 17 0\nscreenshot again.png client\n"
+        "quit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(all_of_colour(screenshot(r, "cleared.png"), 0, 0, 504, 337, kGrey), "");
+    EXPECT_EQ(compare(screenshot(r, "again.png"), 0, 0, picture, 0, 0, 1007, 183), "");
 }
 
 }  // namespace
