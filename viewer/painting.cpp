@@ -3,6 +3,7 @@
 // while drawing; a full repaint once UpdateColors has remapped the window twice.
 #include "painting.h"
 
+#include "image_loading.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -34,9 +35,14 @@ BOOL draw_dib_to_device(HDC dc, int x, int y, int width, int height, HGLOBAL dib
     return TRUE;
 }
 
-// StretchBlt of the device bitmap to the zoomed size, mirrored by negative extents.
+// StretchBlt of the device bitmap to the zoomed size, mirrored by negative extents. A bitmap
+// made at an earlier realisation of the palette holds the system indices the picture's colours
+// had then; a blit copies indices as they are, so after another realisation (another program
+// active, or its palette changed) the bitmap is made again through the palette realised in
+// `dc` now, and the repaint shows the colours the window can have at this moment.
 void stretch_image(HDC dc, const BITMAPINFOHEADER& header, int width, int height) {
     if (!viewer.memory_dc || !viewer.image_bitmap) return;
+    if (viewer.image_bitmap_stale && remake_image_bitmap(dc)) viewer.image_bitmap_stale = false;
     HGDIOBJ previous = SelectObject(viewer.memory_dc, viewer.image_bitmap);
     SetStretchBltMode(dc, COLORONCOLOR);
     const int x = viewer.horizontal_mirror ? width : 0;

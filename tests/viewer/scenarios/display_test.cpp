@@ -665,6 +665,30 @@ TEST(Palette, ChangeWhileActiveKeepsThePicturesColours) {
     EXPECT_EQ(compare(screenshot(r, "after.png"), crop(before, 0, 0, 200, 150)), "");
 }
 
+// Another program becomes active and realises its palette: the viewer's background realisation
+// finds its colours among the other program's and UpdateColors remaps the window to them; a
+// repaint meanwhile shows the same colours; activated again, the viewer repaints in its own.
+TEST(Palette, BackgroundRealisationThenReactivation) {
+    const scene s("palette_background");
+    const Image picture = coordinates(200, 150);
+    s.put("picture.bmp", bmp24(picture));
+    const qzk_result r =
+        s.run(kScreen8, {"picture.bmp"},
+              palette_start(false) +
+                  "other-program activate\nwait\nscreenshot background.png client\n"
+                  "command 202\nwait\ncommand 202\nwait\nscreenshot repainted.png client\n"
+                  "activate-main\nwait\nscreenshot foreground.png client\nquit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    const Image before = crop(screenshot(r, "before.png"), 0, 0, 200, 150);
+    const rgb_image background = screenshot(r, "background.png");
+    // Other colours than before, but near them: not the other program's colours at the
+    // viewer's old entries.
+    EXPECT_NE(compare(background, before), "");
+    EXPECT_LT(mean_difference(background, before), 40.0);
+    EXPECT_EQ(compare(screenshot(r, "repainted.png"), crop(background, 0, 0, 200, 150)), "");
+    EXPECT_EQ(compare(screenshot(r, "foreground.png"), before), "");
+}
+
 // On the 24-bit screen a 24-bit picture has no palette: the palette messages change nothing.
 TEST(Palette, HiColourScreenIgnoresOtherPrograms) {
     const scene s("palette_hi_colour");
