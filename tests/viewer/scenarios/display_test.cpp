@@ -727,6 +727,28 @@ TEST(NoBitBlt, CopiesTheDibOneToOne) {
     EXPECT_EQ(compare(screenshot(r, "half.png"), 0, 0, picture, 0, 75, 100, 75), "");
 }
 
+// In test mode each paint says which way it draws, once: the boxes cover the window, and the
+// part they uncover is not painted again with boxes of its own (which would follow one another
+// without end). Afterwards the picture is whole, and the next paint says so again.
+TEST(NoBitBlt, TestModeNamesTheDrawingCallsOncePerPaint) {
+    const scene s("no_bitblt_test_mode");
+    const Image picture = coordinates(200, 150);
+    s.put("picture.bmp", bmp24(picture));
+    const std::string boxes =
+        "wait\nexpect-message AppPaint QZKDIB:125\nclick 1\nwait\n"
+        "expect-message SetDIBitsToDevice QZKDIB:825\nclick 1\nwait\n";
+    const qzk_result r = s.run("1024x768x24,nobitblt", {"picture.bmp", "T"},
+                               boxes +
+                                   "expect-title Test Version hInst: 258 - \"picture.bmp\"\n"
+                                   "screenshot shown.png client\nmenu View \"Vertical Mirror\"\n" +
+                                   boxes +
+                                   "screenshot again.png client\nmenu File About...\nwait\n"
+                                   "expect-text 1 OK\nclick OK\nwait\nquit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    EXPECT_EQ(compare(screenshot(r, "shown.png"), picture), "");
+    EXPECT_EQ(compare(screenshot(r, "again.png"), picture), "");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Clear Window.
 
