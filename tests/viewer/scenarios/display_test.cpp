@@ -322,9 +322,9 @@ TEST_P(JpegShown, EqualsTheLibrarysExpansionWithAndWithoutTheFSwitch) {
     const jpeg_case& c = GetParam();
     const scene s(std::string("jpeg_") + c.name);
     s.put("photo.jpg", c.make());
-    const std::string expand = std::string(ZIVO_BIN_DIR) + "/zivojpeg expand -q " +
-                               (s.dir / "photo.jpg").string() + " " +
-                               (s.dir / "expanded.bmp").string();
+    // Names relative to the folder: the library takes names of at most 79 characters.
+    const std::string expand = "cd '" + s.dir.string() + "' && " + ZIVO_BIN_DIR +
+                               "/zivojpeg expand -q photo.jpg expanded.bmp";
     ASSERT_EQ(std::system(expand.c_str()), 0) << expand;
     const Image expanded = read_bmp((s.dir / "expanded.bmp").string());
     ASSERT_GT(expanded.width, 0);
