@@ -8,6 +8,7 @@
 
 #include "expansion_buffers.h"
 #include "expansion_output.h"
+#include "header_query.h"
 #include "library_names.h"
 #include "meter_binding.h"
 #include "platform/kernel.h"
@@ -109,18 +110,9 @@ int expand_file(HWND window, const char* source, int16_t source_type, void* dest
     const char* source_file = source_type == SourceFile ? source : nullptr;
 
     jpeg_control& q = viewer.query_block;
+    prepare_header_query(source);
     q.src_type = source_type;
     q.dst_type = destination_type;
-    q.src = const_cast<char*>(source);
-    q.in_buf = nullptr;
-    q.strip_buf = nullptr;
-    q.in_buf_size = 0;
-    q.strip_buf_size = 0;
-    q.info = nullptr;
-    q.status = JPEG_OK;
-    // The query sizes buffers for the pixel format the block holds: the output format the last
-    // request left would be tested against this image (a grey image after a colour DIB fails).
-    q.pixel_format = 0;
     if (!with_library_names(window, source_file, output_file, jpeg_dll_query)) return 0;
     // A query that failed leaves the file type of the last request: only one that succeeded
     // says what the file is.

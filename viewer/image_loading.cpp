@@ -157,6 +157,7 @@ void show_loaded(loaded_image* image) {
     viewer.palette_in_use = image->palette_in_use;
     viewer.index_colour_table = image->index_colour_table;
     viewer.image_present = true;
+    viewer.image_bitmap_stale = false;
     image->disown();
 }
 
@@ -227,6 +228,19 @@ void release_image() {
     viewer.memory_dc = 0;
     viewer.index_colour_table = false;
     viewer.image_present = false;
+}
+
+bool remake_image_bitmap(HDC dc) {
+    auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(viewer.image_dib));
+    if (!header) return false;
+    HBITMAP remade = CreateDIBitmap(
+        dc, header, CBM_INIT, dib_pixels(header), reinterpret_cast<const BITMAPINFO*>(header),
+        viewer.index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+    GlobalUnlock(viewer.image_dib);
+    if (!remade) return false;
+    DeleteObject(viewer.image_bitmap);
+    viewer.image_bitmap = remade;
+    return true;
 }
 
 int load_image(HWND window) {

@@ -11,5 +11,8 @@ namespace qzk {
 int load_image(HWND window);
 // Deletes the image palette, bitmap, DIB and memory DC, and clears the image flags.
 void release_image();
+// Makes the device bitmap of the displayed image again from its DIB, through the palette
+// realised in `dc` now; false (the old bitmap kept) when it cannot.
+bool remake_image_bitmap(HDC dc);
 
 }  // namespace qzk

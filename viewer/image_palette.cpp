@@ -80,6 +80,7 @@ LRESULT realise_image_palette(HWND window) {
     SelectPalette(dc, previous, FALSE);
     ReleaseDC(window, dc);
     if (changed == 0) return 0;
+    viewer.image_bitmap_stale = true;
     InvalidateRect(window, nullptr, TRUE);
     viewer.update_colors_count = 0;
     return 1;
@@ -90,6 +91,9 @@ void follow_palette_change(HWND window, HWND changer) {
     HDC dc = GetDC(window);
     HPALETTE previous = SelectPalette(dc, viewer.image_palette, FALSE);
     if (RealizePalette(dc) != 0) {
+        // The window's pixels are remapped in place; the device bitmap's are not, so the next
+        // repaint (a background realisation finds the colours in other entries) makes it again.
+        viewer.image_bitmap_stale = true;
         UpdateColors(dc);
         ++viewer.update_colors_count;
     }

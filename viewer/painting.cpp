@@ -3,6 +3,7 @@
 // while drawing; a full repaint once UpdateColors has remapped the window twice.
 #include "painting.h"
 
+#include "image_loading.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -17,14 +18,23 @@ constexpr int kZoomDivisor = 100;
 // After this many UpdateColors remappings the next WM_PAINT repaints the whole window.
 constexpr int kUpdateColorsLimit = 2;
 
+// The test-mode messages of the drawing path without BitBlt are boxes shown in the middle of a
+// paint. A box over the window that goes away leaves the part it covered to be painted again,
+// and the paint for it would show its own boxes, and so on without end. So the messages are
+// shown by the outermost paint only (a paint that runs while one of them is up draws without
+// them), and what that paint has drawn once its boxes are gone is not painted again for them.
+bool g_painting_with_messages = false;
+// Set when the paint now ending showed the messages.
+bool g_messages_shown = false;
+
 // Copies a part of the DIB one to one to the device, clipped to the DIB's own size, so that no
 // pixel outside it is read. Without a DIB it fills the area with the raster operation.
 BOOL draw_dib_to_device(HDC dc, int x, int y, int width, int height, HGLOBAL dib, int src_x,
-                        int src_y, DWORD rop) {
+                        int src_y, DWORD rop, bool say_so) {
     if (!dib) return PatBlt(dc, x, y, width, height, rop);
     auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(dib));
     if (!header) return FALSE;
-    if (viewer.test_mode) show_message(viewer.main_window, "SetDIBitsToDevice QZKDIB:825");
+    if (say_so) show_message(viewer.main_window, "SetDIBitsToDevice QZKDIB:825");
     if (width > header->biWidth) width = header->biWidth;
     if (height > header->biHeight) height = header->biHeight;
     SetDIBitsToDevice(dc, x, y, width, height, src_x, src_y, 0, static_cast<UINT>(height),
@@ -34,9 +44,14 @@ BOOL draw_dib_to_device(HDC dc, int x, int y, int width, int height, HGLOBAL dib
     return TRUE;
 }
 
-// StretchBlt of the device bitmap to the zoomed size, mirrored by negative extents.
+// StretchBlt of the device bitmap to the zoomed size, mirrored by negative extents. A bitmap
+// made at an earlier realisation of the palette holds the system indices the picture's colours
+// had then; a blit copies indices as they are, so after another realisation (another program
+// active, or its palette changed) the bitmap is made again through the palette realised in
+// `dc` now, and the repaint shows the colours the window can have at this moment.
 void stretch_image(HDC dc, const BITMAPINFOHEADER& header, int width, int height) {
     if (!viewer.memory_dc || !viewer.image_bitmap) return;
+    if (viewer.image_bitmap_stale && remake_image_bitmap(dc)) viewer.image_bitmap_stale = false;
     HGDIOBJ previous = SelectObject(viewer.memory_dc, viewer.image_bitmap);
     SetStretchBltMode(dc, COLORONCOLOR);
     const int x = viewer.horizontal_mirror ? width : 0;
@@ -63,6 +78,11 @@ void paint_window(HWND window) {
     const int horizontal = GetScrollPos(window, SB_HORZ);
     paint_image(paint.hdc, horizontal, vertical);
     EndPaint(window, &paint);
+    if (g_messages_shown && !g_painting_with_messages) {
+        // The picture was drawn after the boxes had gone: the parts they covered are done.
+        g_messages_shown = false;
+        ValidateRect(window, &paint.rcPaint);
+    }
 }
 
 void paint_image(HDC dc, int horizontal_position, int vertical_position) {
@@ -86,8 +106,16 @@ void paint_image(HDC dc, int horizontal_position, int vertical_position) {
         if (viewer.can_bitblt) {
             stretch_image(dc, header, width, height);
         } else {
-            if (viewer.test_mode) show_message(viewer.main_window, "AppPaint QZKDIB:125");
-            draw_dib_to_device(dc, 0, 0, width, height, viewer.image_dib, 0, 0, SRCCOPY);
+            const bool say_so = viewer.test_mode && !g_painting_with_messages;
+            if (say_so) {
+                g_painting_with_messages = true;
+                show_message(viewer.main_window, "AppPaint QZKDIB:125");
+            }
+            draw_dib_to_device(dc, 0, 0, width, height, viewer.image_dib, 0, 0, SRCCOPY, say_so);
+            if (say_so) {
+                g_painting_with_messages = false;
+                g_messages_shown = true;
+            }
         }
     }
     if (viewer.palette_in_use) SelectPalette(dc, previous_palette, FALSE);

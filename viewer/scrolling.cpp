@@ -13,6 +13,8 @@ namespace qzk {
 namespace {
 
 constexpr int kZoomDivisor = 100;
+// The scroll ranges are computed at most this often in one call (see set_scroll_ranges).
+constexpr int kRangePasses = 3;
 
 // Set while set_scroll_ranges runs: showing or hiding a bar sends WM_SIZE, which calls it again.
 int g_scroll_range_guard = 0;
@@ -43,6 +45,17 @@ void size_window_for_client(HWND window, int width, int height) {
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, TRUE);
     SetWindowPos(window, 0, 0, 0, r.right - r.left + 1, r.bottom - r.top + 1,
                  SWP_NOMOVE | SWP_NOZORDER);
+}
+
+// The height between the client area's top (under the menu bar) and the bottom frame: the
+// picture's room, with no scroll bar counted. Negative when the menu bar's rows leave no
+// client area at all, by as much as is missing.
+int room_under_menu(HWND window) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    POINT client_origin{0, 0};
+    ClientToScreen(window, &client_origin);
+    return frame.bottom - GetSystemMetrics(SM_CYFRAME) - client_origin.y;
 }
 
 }  // namespace
@@ -80,7 +93,7 @@ void set_scroll_ranges(HWND window) {
     const DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
     if (style & WS_HSCROLL) area.bottom += GetSystemMetrics(SM_CYHSCROLL);
     if (style & WS_VSCROLL) area.right += GetSystemMetrics(SM_CXVSCROLL);
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < kRangePasses; ++pass) {
         int vertical_max = viewer.zoomed_height - area.bottom;
         int horizontal_max = viewer.zoomed_width - area.right;
         if (vertical_max < 0) vertical_max = 0;
@@ -92,7 +105,15 @@ void set_scroll_ranges(HWND window) {
         SetScrollRange(window, SB_VERT, 0, vertical_max, TRUE);
         SetScrollRange(window, SB_HORZ, 0, horizontal_max, TRUE);
         // The second pass corrects for a bar the first showed, which takes room from the other.
-        GetClientRect(window, &area);
+        // A bar the second pass showed takes room in turn: the ranges it computed are then
+        // short by the bar's width, and the last rows or columns could never be scrolled into
+        // view. A third pass, with both bars shown, settles them (bars are only ever added from
+        // one pass to the next, so no further pass changes anything).
+        RECT now;
+        GetClientRect(window, &now);
+        const bool settled = now.right == area.right && now.bottom == area.bottom;
+        area = now;
+        if (pass > 0 && settled) break;
     }
     --g_scroll_range_guard;
 }
@@ -116,15 +137,17 @@ void fit_window_to_image(HWND window) {
     if (IsZoomed(window)) {
         set_scroll_ranges(window);
     } else {
+        // The client area comes out shorter than asked when the menu bar wraps onto more rows
+        // in the narrower window (AdjustWindowRect counts one): once more with what is
+        // missing added. Adding half the client area's shortfall and two pixels, as was once
+        // done, cut off the bottom of narrow pictures, left none of a picture under a menu of
+        // three rows and gave a 25 % picture a row too many. A window the screen limits stays
+        // as it is; a horizontal bar's height is not counted as missing (the bar is there
+        // because the picture is wider than the screen allows).
         size_window_for_client(window, viewer.zoomed_width, viewer.zoomed_height);
-        RECT client;
-        GetClientRect(window, &client);
-        if (client.bottom != viewer.zoomed_height) {
-            // The menu bar wrapped onto a second row, or the screen limited the size: once more
-            // with the height corrected.
-            const int diff = viewer.zoomed_height - client.bottom;
-            size_window_for_client(window, viewer.zoomed_width,
-                                   viewer.zoomed_height + diff / 2 + 2);
+        const int missing = viewer.zoomed_height - room_under_menu(window);
+        if (missing > 0) {
+            size_window_for_client(window, viewer.zoomed_width, viewer.zoomed_height + missing);
         }
     }
     InvalidateRect(window, nullptr, TRUE);

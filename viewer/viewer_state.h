@@ -85,6 +85,9 @@ struct viewer_state {
     bool palette_in_use = false;
     bool index_colour_table = false;  // the DIB's colour table holds palette indices 0..255
     bool image_present = false;
+    // The device bitmap holds the system palette indices of an earlier realisation of the image
+    // palette: a realisation since has moved its colours (painting makes the bitmap again).
+    bool image_bitmap_stale = false;
     uint32_t pixel_data_offset = 0;  // file offset of the pixels, found by read_image_header
 
     // Palette-change repaints (painting).

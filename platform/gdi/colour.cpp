@@ -1,11 +1,29 @@
 // The colour model of the three screen depths: surfaces, the 16 standard colours, the 20 static
 // colours of the system palette, nearest-colour matching and how a DC turns a COLORREF or an
 // image colour into a device pixel.
+#include <sys/mman.h>
+
+#include <new>
+
 #include "gdi_internal.h"
 
 namespace zivo {
 
-bool make_surface(surface* s, int width, int height, pixel_format format) {
+void* allocate_pixels(size_t bytes) {
+    constexpr size_t kHugePage = size_t(2) << 20;
+    void* p = nullptr;
+    if (bytes >= kHugePage) {
+        const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        p = std::aligned_alloc(kHugePage, rounded);
+        if (p) madvise(p, rounded, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(bytes ? bytes : 1);
+    }
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+bool make_surface(surface* s, int width, int height, pixel_format format, bool cleared) {
     // 2^28 pixel bytes at most: far more than any image the system shows, far less than overflow.
     if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > (int64_t(1) << 28))
         return false;
@@ -13,7 +31,13 @@ bool make_surface(surface* s, int width, int height, pixel_format format) {
     s->height = height;
     s->format = format;
     s->bpp = format == pixel_format::rgb32 ? 4 : 1;
-    s->data.assign(static_cast<size_t>(width) * height * s->bpp, 0);
+    const size_t bytes = static_cast<size_t>(width) * height * s->bpp;
+    if (cleared) {
+        s->data.assign(bytes, 0);
+    } else {
+        s->data.clear();
+        s->data.resize(bytes);
+    }
     return true;
 }
 

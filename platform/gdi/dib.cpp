@@ -2,10 +2,55 @@
 // SetDIBits, GetDIBits, SetDIBitsToDevice and StretchDIBits. DIBs have a 40-byte header, BI_RGB,
 // 1, 4, 8 or 24 bits per pixel and bottom-up rows padded to 4 bytes; their colour tables hold RGB
 // quads (DIB_RGB_COLORS) or 16-bit indices into the DC's selected palette (DIB_PAL_COLORS).
+#include <immintrin.h>
+
+#include <thread>
+
 #include "blit.h"
 
 namespace zivo {
 namespace {
+
+// From this many pixels a true-colour bitmap is converted by several threads, at most this many.
+constexpr int64_t kParallelPixels = int64_t(1) << 21;
+constexpr unsigned kMostConversionThreads = 8;
+
+// 24-bit DIB pixels (blue, green, red) into 0x00RRGGBB words: the conversion of every picture
+// made into a bitmap of the true-colour screen, so it takes 16 bytes at a time where the
+// processor can (SSSE3, chosen at run time), with the plain loop for the rest.
+void bgr_to_rgb32_plain(const uint8_t* in, uint32_t* out, int n) {
+    for (int i = 0; i < n; ++i, in += 3) {
+        out[i] = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("ssse3"))) void bgr_to_rgb32_ssse3(const uint8_t* in, uint32_t* out,
+                                                         int n) {
+    // Four pixels (12 bytes) become four words; byte 3 of each word is 0 (index -1 of the shuffle).
+    const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int i = 0;
+    // Each step reads 16 bytes, so the last 4 bytes it reads must still belong to the row.
+    for (; i + 6 <= n; i += 4, in += 12) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(bytes, order));
+    }
+    bgr_to_rgb32_plain(in, out + i, n - i);
+}
+
+void bgr_to_rgb32(const uint8_t* in, uint32_t* out, int n) {
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        bgr_to_rgb32_ssse3(in, out, n);
+    } else {
+        bgr_to_rgb32_plain(in, out, n);
+    }
+}
+#else
+void bgr_to_rgb32(const uint8_t* in, uint32_t* out, int n) {
+    bgr_to_rgb32_plain(in, out, n);
+}
+#endif
 
 struct dib_view {
     int width = 0;
@@ -100,8 +145,7 @@ struct dib_rows : row_source {
             case 24:
                 in += static_cast<size_t>(x0) * 3;
                 if (bpp == 4) {
-                    for (int i = 0; i < n; ++i, in += 3)
-                        out32[i] = (uint32_t(in[2]) << 16) | (uint32_t(in[1]) << 8) | in[0];
+                    bgr_to_rgb32(in, out32, n);
                 } else {
                     for (int i = 0; i < n; ++i, in += 3)
                         out8[i] = static_cast<uint8_t>(
@@ -143,9 +187,9 @@ pixel_format screen_format() {
     return screen_surface().format;
 }
 
-HBITMAP new_bitmap(int width, int height, pixel_format format) {
+HBITMAP new_bitmap(int width, int height, pixel_format format, bool cleared = true) {
     bitmap_record b;
-    if (!make_surface(&b.surf, width, height, format)) return 0;
+    if (!make_surface(&b.surf, width, height, format, cleared)) return 0;
     return add_object({obj_kind::bitmap, false, std::move(b)});
 }
 
@@ -163,13 +207,33 @@ int set_dib_rows(HDC dc, HBITMAP bitmap, UINT first_line, UINT lines, const void
     dib_rows rows;
     if (!rows.init(*d, info, use, bits, first_line, lines, b->surf.format)) return 0;
     surface& s = b->surf;
-    int w = std::min(rows.width, s.width);
-    int copied = 0;
-    for (int y = rows.y_lo; y < rows.y_hi && y < s.height; ++y) {
-        rows.convert(y, 0, w, s.data.data() + static_cast<size_t>(y) * s.width * s.bpp);
-        ++copied;
+    const int w = std::min(rows.width, s.width);
+    const int y_end = std::min(rows.y_hi, s.height);
+    auto convert_rows = [&](int from, int to) {
+        for (int y = from; y < to; ++y) {
+            rows.convert(y, 0, w, s.data.data() + static_cast<size_t>(y) * s.width * s.bpp);
+        }
+    };
+    // A large true-colour picture is converted by several threads, each on its own rows: the
+    // 24-bit to 0x00RRGGBB conversion reads only the DIB and writes only its rows (the mapping
+    // to palette colours keeps caches, so it stays on one thread).
+    const int64_t pixels = int64_t(w) * std::max(0, y_end - rows.y_lo);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (rows.v.bits == 24 && s.format == pixel_format::rgb32 && pixels >= kParallelPixels &&
+        cores > 1) {
+        const int parts = static_cast<int>(std::min(cores, kMostConversionThreads));
+        const int span = (y_end - rows.y_lo + parts - 1) / parts;
+        std::vector<std::thread> helpers;
+        for (int p = 1; p < parts; ++p) {
+            const int from = rows.y_lo + p * span;
+            if (from < y_end) helpers.emplace_back(convert_rows, from, std::min(y_end, from + span));
+        }
+        convert_rows(rows.y_lo, std::min(y_end, rows.y_lo + span));
+        for (std::thread& t : helpers) t.join();
+    } else {
+        convert_rows(rows.y_lo, y_end);
     }
-    return copied;
+    return std::max(0, y_end - rows.y_lo);
 }
 
 }  // namespace
@@ -235,7 +299,12 @@ HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const
     gdi_init();
     if (!header || header->biWidth <= 0 || header->biHeight <= 0) return 0;
     if (dc && !get_dc(dc)) return 0;
-    HBITMAP h = new_bitmap(header->biWidth, header->biHeight, screen_format());
+    // A bitmap made from a DIB of its own size gets every pixel from it: it need not be cleared
+    // first (a picture's bitmap is tens of megabytes).
+    dib_view whole;
+    const bool filled = (init & CBM_INIT) && bits && read_dib(info, &whole) &&
+                        whole.width == header->biWidth && whole.height == header->biHeight;
+    HBITMAP h = new_bitmap(header->biWidth, header->biHeight, screen_format(), !filled);
     if (!h) return 0;
     if (init & CBM_INIT) {
         dib_view v;

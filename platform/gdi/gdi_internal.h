@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <variant>
 #include <vector>
 
@@ -15,6 +17,31 @@
 namespace zivo {
 
 // ---- Surfaces ---------------------------------------------------------------------------------
+// The pixels of a surface. A picture's bitmap is tens of megabytes, written once when it is made:
+// large buffers are taken in whole huge pages where the system offers them, which makes them a
+// few hundred page faults instead of thousands (the pages are still cleared, once).
+template <typename T>
+struct surface_allocator {
+    using value_type = T;
+    surface_allocator() = default;
+    template <typename U>
+    surface_allocator(const surface_allocator<U>&) {}
+    T* allocate(size_t n);
+    void deallocate(T* p, size_t) { std::free(p); }
+    // Growing leaves new pixels unset (make_surface clears them unless they are written at once).
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    bool operator==(const surface_allocator&) const { return true; }
+};
+// Allocates `bytes` for pixels (huge pages from 2 MiB on); throws std::bad_alloc on failure.
+void* allocate_pixels(size_t bytes);
+template <typename T>
+T* surface_allocator<T>::allocate(size_t n) {
+    return static_cast<T*>(allocate_pixels(n * sizeof(T)));
+}
+
 // Pixel formats: one byte per pixel for the index formats (mono 0 black / 1 white, index4 the 16
 // standard colours, index8 system palette indices), 0x00RRGGBB words for rgb32.
 enum class pixel_format : uint8_t { mono, index4, index8, rgb32 };
@@ -24,7 +51,7 @@ struct surface {
     int height = 0;
     pixel_format format = pixel_format::rgb32;
     int bpp = 4;  // bytes per pixel: 1 or 4
-    std::vector<uint8_t> data;
+    std::vector<uint8_t, surface_allocator<uint8_t>> data;
 
     uint8_t* row8(int y) { return data.data() + static_cast<size_t>(y) * width; }
     const uint8_t* row8(int y) const { return data.data() + static_cast<size_t>(y) * width; }
@@ -43,8 +70,9 @@ struct surface {
     }
 };
 
-// Allocates a zeroed surface; false when the size is not positive or too large.
-bool make_surface(surface* s, int width, int height, pixel_format format);
+// Allocates a surface, zeroed unless `cleared` is false (the caller then writes every pixel);
+// false when the size is not positive or too large.
+bool make_surface(surface* s, int width, int height, pixel_format format, bool cleared = true);
 uint32_t format_mask(pixel_format format);  // the bits a pixel value may hold; white is all of them
 
 // ---- Colours ----------------------------------------------------------------------------------

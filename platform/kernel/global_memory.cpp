@@ -1,5 +1,8 @@
 // Global memory: GlobalAlloc, GlobalReAlloc, GlobalLock, GlobalUnlock, GlobalFree, GlobalSize,
 // GlobalFlags and hmemcpy over a table of heap blocks reached through 16-bit handles.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -65,10 +68,29 @@ bool take_injected_failure(GlobalHeap& h, DWORD bytes) {
     return true;
 }
 
-BYTE* allocate_bytes(DWORD bytes) {
-    // One byte at least, so that a block of size 0 still has an address to lock.
-    return static_cast<BYTE*>(std::malloc(bytes ? bytes : 1));
+// A picture's block is tens of megabytes, filled once: where the system offers huge pages it
+// takes them, which makes it a few dozen page faults instead of thousands.
+void advise_huge_pages(BYTE* data, size_t bytes) {
+    constexpr size_t kLarge = size_t(4) << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (!data || bytes < kLarge) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
+
+// One byte at least, so that a block of size 0 still has an address to lock. A cleared block
+// comes from calloc, which need not write the zeros of memory fresh from the system.
+BYTE* allocate_bytes(DWORD bytes, bool cleared) {
+    const size_t size = bytes ? bytes : 1;
+    BYTE* data = static_cast<BYTE*>(cleared ? std::calloc(size, 1) : std::malloc(size));
+    advise_huge_pages(data, bytes);
+    return data;
+}
+
+// A block grown from a few bytes to a picture's size with its new part cleared: a fresh cleared
+// block with the old bytes copied in costs less than a move and a clearing of megabytes.
+constexpr DWORD kFreshClearedGrowth = DWORD(4) << 20;
 
 }  // namespace
 
@@ -94,9 +116,8 @@ extern "C" HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
     std::lock_guard guard(h.lock);
     if (zivo::take_injected_failure(h, bytes) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
     Block block;
-    block.data = zivo::allocate_bytes(bytes);
+    block.data = zivo::allocate_bytes(bytes, (flags & GMEM_ZEROINIT) != 0);
     if (!block.data) return 0;
-    if (flags & GMEM_ZEROINIT) std::memset(block.data, 0, bytes ? bytes : 1);
     block.size = bytes;
     block.capacity = bytes ? bytes : 1;
     block.flags = flags;
@@ -121,8 +142,18 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     if (zivo::take_injected_failure(h, bytes) || bytes > ZIVO_GLOBAL_SIZE_LIMIT) return 0;
     if (bytes > block->capacity) {
         if (block->locks > 0 && !(flags & GMEM_MOVEABLE)) return 0;
-        BYTE* grown = static_cast<BYTE*>(std::realloc(block->data, bytes));
+        const bool fresh = (flags & GMEM_ZEROINIT) && bytes >= zivo::kFreshClearedGrowth &&
+                           block->size < bytes / 2;
+        BYTE* grown = fresh ? zivo::allocate_bytes(bytes, true)
+                            : static_cast<BYTE*>(std::realloc(block->data, bytes));
         if (!grown) return 0;
+        if (fresh) {
+            std::memcpy(grown, block->data, block->size);
+            std::free(block->data);
+            block->size = bytes;  // cleared already
+        } else {
+            zivo::advise_huge_pages(grown, bytes);
+        }
         block->data = grown;
         block->capacity = bytes;
     } else if (block->locks == 0 && bytes < block->capacity / 2) {

@@ -512,8 +512,9 @@ Step run(const ScriptCommand& cmd) {
         RECT area;
         const RECT* which = nullptr;
         if (a.size() > 1) {
-            if (a[1] != "window") {
-                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the second argument can only be \"window\"");
+            if (a[1] != "window" && a[1] != "client") {
+                fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
+                     "the second argument can only be \"window\" or \"client\"");
                 return Step::failed;
             }
             Window* w = win(main_window());
@@ -521,7 +522,8 @@ Step run(const ScriptCommand& cmd) {
                 fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "there is no window");
                 return Step::failed;
             }
-            area = window_rect_on_screen(w);
+            // The client area leaves out the frame, caption, menu bar and scroll bars.
+            area = a[1] == "window" ? window_rect_on_screen(w) : client_rect_on_screen(w);
             which = &area;
         }
         // A relative path is taken from the directory the program started in.

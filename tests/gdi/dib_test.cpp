@@ -236,6 +236,48 @@ TEST_P(Dib, SetDIBitsAndGetDIBitsRoundTrip) {
     DeleteObject(bm);
 }
 
+// CreateDIBitmap turns 24-bit rows into the true-colour screen's words 16 bytes at a time where
+// the processor can, and the rest of each row one pixel at a time: every width gives the
+// picture back exactly, the last pixels of each row included.
+TEST(DibToBitmap, EveryRowWidthComesBackExactlyOnTheTrueColourScreen) {
+    gdi_test::use_screen(24);
+    gdi_test::test_window w(5, {0, 0}, {{0, 0, 320, 240}});
+    for (int width = 1; width <= 40; ++width) {
+        dib d(width, 3, 24);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x)
+                d.set24(x, y, RGB((x * 37 + y * 11) & 255, (x * 91 + 7) & 255, (x * 53 + y) & 255));
+        HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(),
+                                    d.info(), DIB_RGB_COLORS);
+        ASSERT_NE(bm, 0) << width;
+        dib back(width, 3, 24);
+        ASSERT_EQ(GetDIBits(w.dc, bm, 0, 3, back.pixels.data(), back.info(), DIB_RGB_COLORS), 3);
+        EXPECT_EQ(back.pixels, d.pixels) << "width " << width;
+        DeleteObject(bm);
+    }
+}
+
+// A picture of more than two million pixels is converted by several threads, each on its own
+// rows: the bitmap holds it exactly, every row in its place.
+TEST(DibToBitmap, ALargePictureComesBackExactlyFromEveryThreadsRows) {
+    gdi_test::use_screen(24);
+    gdi_test::test_window w(5, {0, 0}, {{0, 0, 320, 240}});
+    const int width = 2051, height = 1031;
+    dib d(width, height, 24);
+    for (int y = 0; y < height; ++y) {
+        uint8_t* p = d.row(y);
+        for (int x = 0; x < width * 3; ++x) p[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (y >> 3));
+    }
+    HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(),
+                                DIB_RGB_COLORS);
+    ASSERT_NE(bm, 0);
+    dib back(width, height, 24);
+    ASSERT_EQ(GetDIBits(w.dc, bm, 0, height, back.pixels.data(), back.info(), DIB_RGB_COLORS),
+              height);
+    EXPECT_TRUE(back.pixels == d.pixels);
+    DeleteObject(bm);
+}
+
 INSTANTIATE_TEST_SUITE_P(Depths, Dib, ::testing::Values(4, 8, 24),
                          [](const auto& info) { return "bits" + std::to_string(info.param); });
 
