@@ -13,7 +13,6 @@
 #include "default_palette_mapping.h"
 #include "dib_orientation.h"
 #include "exif_orientation.h"
-#include "file_dialogs.h"
 #include "header_query.h"
 #include "image_file.h"
 #include "image_palette.h"
@@ -67,19 +66,6 @@ struct open_image_file {
     }
 };
 
-// A file the library does not identify. When it could not be read, "Error opening"; a file that
-// opened but is of no kind the library reads (a progressive JPEG, a letter named .jpg) gets
-// what the header query found, as the Display dialog says it: "Error opening" would send the
-// user looking for a missing file.
-void report_unidentified(HWND window, const char* name) {
-    const int status = viewer.query_block.status;
-    if (status == JPEG_OK || status == JPEG_BAD_SOURCE || status == JPEG_FILE_ACCESS) {
-        show_message(window, "Error opening '%s'", name);
-    } else {
-        show_message(window, "%s:  %s", status_text(status), name);
-    }
-}
-
 // Asks the library about the file before loading it, so that the control block describes it (its
 // stream kind tells a tables-only JPEG) and holds the source's own pixel format; and identifies
 // it into `info`. False (after the message) when the file cannot be opened or is of no known
@@ -88,7 +74,7 @@ bool identify(HWND window, const char* name, file_info* info) {
     if (!query_header(window, name)) return false;
     library_names names(name);
     if (jdll_QZFileQuery(names.name(0), info) == -1) {
-        report_unidentified(window, name);
+        show_message(window, "Error opening '%s'", name);
         return false;
     }
     return true;
@@ -132,9 +118,9 @@ bool make_device_bitmap(HWND window, loaded_image* image) {
     }
     bool made = true;
     if (viewer.can_bitblt) {
-        image->bitmap = CreateDIBitmap(dc, header, CBM_INIT, dib_pixels(header),
-                                       reinterpret_cast<const BITMAPINFO*>(header),
-                                       image->index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+        image->bitmap = CreateDIBitmap(
+            dc, header, CBM_INIT, dib_pixels(header), reinterpret_cast<const BITMAPINFO*>(header),
+            image->index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
         made = image->bitmap != 0;
     }
     if (made) {

@@ -765,8 +765,9 @@ quit
 
 struct bad_file_case {
     const char* name;
-    const char* message;  // {FILE} stands for the file's path
-    bool dialog_stays;    // the Display dialog's own check refuses it, and stays open
+    const char* message;       // in the Display dialog; {FILE} stands for the file's path
+    bool dialog_stays;         // the Display dialog's own check refuses it, and stays open
+    const char* drop_message;  // dropped on the window (the file query's refusal)
 };
 
 void PrintTo(const bad_file_case& c, std::ostream* out) {
@@ -791,9 +792,9 @@ void make_bad_files(const fs::path& dir) {
 
 class BadFile : public testing::TestWithParam<bad_file_case> {};
 
-// Chosen in the Display dialog, and dropped on the window, a bad file gets its message (the
-// same both ways) and the picture on show stays, in colour and with the palette (the screen
-// before and after is the same).
+// Chosen in the Display dialog, and dropped on the window, a bad file gets its message and the
+// picture on show stays, in colour and with the palette (the screen before and after is the
+// same). Dropped, a file the library's file query refuses is reported as "Error opening".
 TEST_P(BadFile, GivesItsMessageAndThePreviousPictureStays) {
     const bad_file_case& c = GetParam();
     for (int bits : {24, 8}) {
@@ -805,7 +806,8 @@ TEST_P(BadFile, GivesItsMessageAndThePreviousPictureStays) {
         qzk_options options;
         options.screen = screen_of(bits);
         options.arguments = {"good.jpg"};
-        options.script = script(R"(wait
+        options.script =
+            script(R"(wait
 expect-title Zivo JPEG - "good.jpg"
 screenshot before.png window
 menu File Display...
@@ -822,16 +824,17 @@ wait
 screenshot after.png window
 drop {NAME}
 wait
-expect-message {MESSAGE}
+expect-message {DROP_MESSAGE}
 click 1
 wait
 expect-title Zivo JPEG - "good.jpg"
 screenshot after-drop.png window
 quit
 )",
-                                {{"NAME", file},
-                                 {"MESSAGE", script(c.message, {{"FILE", (dir / file).string()}})},
-                                 {"CLOSE", c.dialog_stays ? "click 2\nwait\n" : ""}});
+                   {{"NAME", file},
+                    {"MESSAGE", script(c.message, {{"FILE", (dir / file).string()}})},
+                    {"CLOSE", c.dialog_stays ? "click 2\nwait\n" : ""},
+                    {"DROP_MESSAGE", script(c.drop_message, {{"FILE", (dir / file).string()}})}});
         const qzk_result r = run_qzk(name, options);
         ASSERT_EQ(r.exit_code, 0) << bits << " bits: " << r.errors;
         const rgb_image before = screenshot(r, "before.png");
@@ -843,10 +846,12 @@ quit
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFile,
-    testing::Values(bad_file_case{"truncated", "Expansion Failed: \"{FILE}\"", false},
-                    bad_file_case{"arithmetic", "File Data Invalid:  {FILE}", true},
-                    bad_file_case{"progressive", "File Data Invalid:  {FILE}", true},
-                    bad_file_case{"text", "Unsupported File Format:  {FILE}", true}),
+    testing::Values(
+        bad_file_case{"truncated", "Expansion Failed: \"{FILE}\"", false,
+                      "Expansion Failed: \"{FILE}\""},
+        bad_file_case{"arithmetic", "File Data Invalid:  {FILE}", true, "Error opening '{FILE}'"},
+        bad_file_case{"progressive", "File Data Invalid:  {FILE}", true, "Error opening '{FILE}'"},
+        bad_file_case{"text", "Unsupported File Format:  {FILE}", true, "Error opening '{FILE}'"}),
     [](const testing::TestParamInfo<bad_file_case>& info) { return std::string(info.param.name); });
 
 // --- Dropped files -----------------------------------------------------------------------------
