@@ -5,6 +5,8 @@
 // 25 % zoom. Prints medians and the ratio.
 //
 //   open_bench [RUNS]   (default 7)
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
