@@ -77,7 +77,7 @@ struct block_bits {
 
 // Hot path: tops the read-ahead up to 56..63 bits without looking at the buffer's end (the
 // caller has made sure the block's bytes all lie in the buffer); `count` is at most 63.
-inline void top_up_unbounded(block_bits& b) {
+[[gnu::always_inline]] inline void top_up_unbounded(block_bits& b) {
     uint64_t v = load_be64(b.data + b.next);
     if (__builtin_expect(!holds_ff(v), 1)) {
         int taken = (63 - b.count) >> 3;
@@ -108,77 +108,91 @@ inline void top_up_bounded(block_bits& b) {
 }
 
 template <bool unbounded>
-inline void top_up(block_bits& b) {
+[[gnu::always_inline]] inline void top_up(block_bits& b) {
     if constexpr (unbounded)
         top_up_unbounded(b);
     else if (b.count < 32)
         top_up_bounded(b);
 }
 
-inline void skip_bits(block_bits& b, int n) {
+[[gnu::always_inline]] inline void skip_bits(block_bits& b, int n) {
     b.bits <<= n;
     b.count -= n;
 }
 
 // n bits (0..16) as an unsigned number.
-inline uint32_t take_bits(block_bits& b, int n) {
+[[gnu::always_inline]] inline uint32_t take_bits(block_bits& b, int n) {
     if (n == 0) return 0;
     uint32_t v = uint32_t(b.bits >> (64 - n));
     skip_bits(b, n);
     return v;
 }
 
-inline uint32_t entry_for(const uint32_t* table, const block_bits& b) {
+[[gnu::always_inline]] inline uint32_t entry_for(const uint32_t* table, const block_bits& b) {
     return table[b.bits >> (64 - lookahead_bits)];
 }
 
-// A symbol whose lookahead entry is partial: the code through the full search where the entry
-// has none, then its extra bits. Returns false when the block ends (EOB, no matching code, or
-// a place beyond 63); at least 32 bits are held.
+// What the full search for one symbol leaves: the reader, the next place, and whether the
+// block goes on.
+struct symbol_result {
+    block_bits b;
+    int k;
+    bool go_on;
+};
+
+// A symbol whose code is longer than the lookahead prefix: the full search, then its extra
+// bits. The block ends at EOB, at a window that matches no code and at a place beyond 63; at
+// least 32 bits are held. Out of line, with the reader passed by value, so that the hot loop
+// keeps its own in registers.
 template <bool natural>
-bool partial_symbol(block_bits& b, const ac_huffman_table& ac, uint32_t e, int& k,
-                    int16_t* __restrict out) {
+[[gnu::noinline]] symbol_result searched_symbol(block_bits b, const ac_huffman_table& ac, int k,
+                                                int16_t* __restrict out) {
     constexpr const uint8_t* place = natural ? natural_place.v : identity_order;
-    int length = int(e >> code_length_shift) & int(code_length_mask);
-    int run, size;
-    if (length == 0) {
-        int index = 0;
-        length = ac_search(ac, uint16_t(b.bits >> 48), index);
-        if (length < 0) return false;  // no code matches
-        int rs = ac.value[index];
-        skip_bits(b, length);
-        if (rs == 0) return false;  // end of block
-        if (rs == 0xF0) {           // sixteen zeros
-            k += 16;
-            return k <= 63;
-        }
-        run = rs >> 4;
-        size = rs & 15;
-    } else {
-        skip_bits(b, length);
-        if (e & end_of_block) return false;
-        run = int(e >> run_shift) & int(run_mask);
-        size = int(e >> value_shift);
-    }
-    k += run;
-    if (k > 63) return false;  // would land beyond the block
+    int index = 0;
+    int length = ac_search(ac, uint16_t(b.bits >> 48), index);
+    if (length < 0) return {b, k, false};  // no code matches
+    int rs = ac.value[index];
+    skip_bits(b, length);
+    if (rs == 0) return {b, k, false};                 // end of block
+    if (rs == 0xF0) return {b, k + 16, k + 16 <= 63};  // sixteen zeros
+    int size = rs & 15;
+    k += rs >> 4;
+    if (k > 63) return {b, k, false};  // would land beyond the block
     out[place[k]] = extend(take_bits(b, size), size);
     ++k;
-    return k <= 63;
+    return {b, k, k <= 63};
 }
 
-// One symbol of the hot loop: a whole entry is stored at once. Returns false when the block
-// ends; `partial` is set when the symbol needed the slow steps (the caller tops up after it).
+// One symbol of the hot loop. A whole entry is stored at once; a partial one takes its extra
+// bits after the code, or the full search. Returns false when the block ends (EOB, no matching
+// code, a place beyond 63); `slow` is set when the symbol may have taken more than a whole
+// entry's bits (the caller tops up after it). At least 32 bits are held.
 template <bool natural>
-inline bool ac_symbol(block_bits& b, const ac_huffman_table& ac, const uint32_t* __restrict table,
-                      int& k, int16_t* __restrict out, bool& slow) {
+[[gnu::always_inline]] inline bool ac_symbol(block_bits& b, const ac_huffman_table& ac,
+                                             const uint32_t* __restrict table, int& k,
+                                             int16_t* __restrict out, bool& slow) {
     constexpr const uint8_t* place = natural ? natural_place.v : identity_order;
     uint32_t e = entry_for(table, b);
+    int run = int(e >> run_shift) & int(run_mask);
     if (__builtin_expect((e & partial) != 0, 0)) {
         slow = true;
-        return partial_symbol<natural>(b, ac, e, k, out);
+        int length = int(e >> code_length_shift) & int(code_length_mask);
+        if (length == 0) {
+            symbol_result r = searched_symbol<natural>(b, ac, k, out);
+            b = r.b;
+            k = r.k;
+            return r.go_on;
+        }
+        skip_bits(b, length);
+        if (e & end_of_block) return false;
+        k += run;
+        if (k > 63) return false;  // would land beyond the block
+        int size = int(e >> value_shift);
+        out[place[k]] = extend(take_bits(b, size), size);
+        ++k;
+        return k <= 63;
     }
-    k += int(e >> run_shift) & int(run_mask);
+    k += run;
     if (__builtin_expect(k > 63, 0)) {  // would land beyond the block: its code only
         skip_bits(b, int(e >> code_length_shift) & int(code_length_mask));
         return false;
