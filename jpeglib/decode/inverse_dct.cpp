@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cpu_features.h"
 #include "decoder_tables.h"
 
 namespace zj {
@@ -267,7 +268,8 @@ inline void transform_rows(const __m128i r[8], int16_t out[64]) {
 }
 
 // Dequantisation of all 64 (a zero stays 0), 16-bit products.
-void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+void inverse_dct_natural_sse2(int16_t out[64], const int16_t quant[64],
+                              const int16_t coefficients[64]) {
     __m128i r[8];
     for (int v = 0; v < 8; ++v)
         r[v] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v),
@@ -275,24 +277,33 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t
     transform_rows(r, out);
 }
 
-// Zigzag order: the products are formed in zigzag order, then gathered into natural order.
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    alignas(16) int16_t products[64];
-    for (int v = 0; v < 8; ++v)
-        _mm_store_si128(reinterpret_cast<__m128i*>(products) + v,
-                        _mm_mullo_epi16(
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v)));
-    alignas(16) int16_t block[64];
-    for (int n = 0; n < 64; ++n) block[n] = products[zigzag_of_natural[n]];
-    __m128i r[8];
-    for (int v = 0; v < 8; ++v) r[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + v);
-    transform_rows(r, out);
+#endif
+
+// The form this processor runs best: AVX2 where present, else the SSE2 form on x86-64 (its
+// baseline), else the portable one.
+void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (cpu_has_avx2()) return inverse_dct_natural_avx2(out, quant, coefficients);
+#endif
+#if defined(__SSE2__)
+    inverse_dct_natural_sse2(out, quant, coefficients);
+#else
+    inverse_dct_natural_portable(out, quant, coefficients);
+#endif
 }
 
-#else
+// Zigzag order: the block and the table gathered into natural order first.
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    alignas(32) int16_t c[64], q[64];
+    for (int n = 0; n < 64; ++n) {
+        c[n] = coefficients[zigzag_of_natural[n]];
+        q[n] = quant[zigzag_of_natural[n]];
+    }
+    inverse_dct_natural(out, q, c);
+}
 
-void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+void inverse_dct_natural_portable(int16_t out[64], const int16_t quant[64],
+                                  const int16_t coefficients[64]) {
     int16_t c[64], q[64];
     for (int k = 0; k < 64; ++k) {
         c[k] = coefficients[natural_order[k]];
@@ -300,12 +311,6 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t
     }
     inverse_dct_portable(out, q, c);
 }
-
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    inverse_dct_portable(out, quant, coefficients);
-}
-
-#endif
 
 void natural_quant(const int16_t zigzag[64], int16_t natural[64]) {
     for (int k = 0; k < 64; ++k) natural[natural_order[k]] = zigzag[k];

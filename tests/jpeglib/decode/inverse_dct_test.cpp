@@ -2,9 +2,11 @@
 // table-driven reference on random blocks including values beyond the tables' range.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
+#include "decode/cpu_features.h"
 #include "decode/inverse_dct.h"
 #include "decode/table_memory.h"
 #include "reference_forms.h"
@@ -72,6 +74,9 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
     auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
     int16_t coefficients[64], quant[64], out[64], ref[64];
     const int blocks = 1400000;
+    // Every form this processor can run is held to the reference; say when one cannot be.
+    const bool avx2 = cpu_has_avx2();
+    if (!avx2) std::printf("this processor has no AVX2: its form is not checked here\n");
     for (int b = 0; b < blocks; ++b) {
         int kind = b % 8;
         // Quantisation: ordinary tables, unit tables, or any 16-bit values.
@@ -122,6 +127,16 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
         natural_quant(quant, natural_q);
         inverse_dct_natural(out, natural_q, natural_c);
         ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "natural order, block " << b;
+        inverse_dct_natural_portable(out, natural_q, natural_c);
+        ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "natural portable, block " << b;
+#if defined(__x86_64__) || defined(__i386__)
+        inverse_dct_natural_sse2(out, natural_q, natural_c);
+        ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "SSE2, block " << b;
+        if (avx2) {
+            inverse_dct_natural_avx2(out, natural_q, natural_c);
+            ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "AVX2, block " << b;
+        }
+#endif
     }
 }
 
