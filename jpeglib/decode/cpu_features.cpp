@@ -15,4 +15,13 @@ bool cpu_has_avx2() {
 #endif
 }
 
+vector_form best_vector_form() {
+    if (cpu_has_avx2()) return vector_form::avx2;
+#if defined(__SSE2__)
+    return vector_form::sse2;
+#else
+    return vector_form::portable;
+#endif
+}
+
 }  // namespace zj

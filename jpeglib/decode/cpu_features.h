@@ -8,4 +8,11 @@ namespace zj {
 // processors and in builds for other architectures.
 bool cpu_has_avx2();
 
+// The forms of the vector stages: plain C++, 128-bit SSE2 (every x86-64 processor) and 256-bit
+// AVX2. All give the same bytes.
+enum class vector_form { portable, sse2, avx2 };
+
+// The widest form this build and processor can run.
+vector_form best_vector_form();
+
 }  // namespace zj
