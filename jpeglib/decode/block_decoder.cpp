@@ -248,13 +248,18 @@ int16_t decode_block_with(block_bits& b, int16_t predictor, int table_class,
     predictor = int16_t(predictor + difference);
     out[0] = predictor;
 
-    // Hot loop: two symbols per top-up. After a top-up at least 56 bits (32 in the bounded
-    // form) are held; a whole entry takes at most lookahead_bits of them, so the second
-    // symbol still finds the 32 that any symbol may need.
+    // Hot loop: three symbols per top-up in the unbounded form. After a top-up at least 56
+    // bits are held; a whole entry takes at most lookahead_bits (11) of them, so after two
+    // whole entries the third symbol still finds the 31 that any symbol may need. The bounded
+    // form tops up to its 32 before every symbol.
+    static_assert(56 - 2 * lookahead_bits >= 31, "three symbols must fit one top-up");
     int k = 1;
     for (;;) {
         top_up<unbounded>(b);
         bool slow = false;
+        if (!ac_symbol<natural>(b, ac, table, k, out, slow)) break;
+        if (slow) continue;
+        if constexpr (!unbounded) top_up<false>(b);
         if (!ac_symbol<natural>(b, ac, table, k, out, slow)) break;
         if (slow) continue;
         if constexpr (!unbounded) top_up<false>(b);
