@@ -1,18 +1,21 @@
-// Processor features, asked of the processor once per process.
+// Processor features, asked of the processor once, when the library is loaded.
 #include "cpu_features.h"
 
 namespace zj {
 
-bool cpu_has_avx2() {
+namespace {
+bool ask_avx2() {
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-    static const bool avx2 = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return avx2;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
 #else
     return false;
 #endif
+}
+}  // namespace
+
+namespace detail {
+const bool avx2_present = ask_avx2();
 }
 
 vector_form best_vector_form() {
