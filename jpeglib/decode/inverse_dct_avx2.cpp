@@ -50,6 +50,12 @@ __attribute__((target("avx2"))) inline __m256i across(__m256i a, __m256i b) {
     return _mm256_add_epi16(lows, highs);
 }
 
+// [a.low - a.high | b.low - b.high].
+__attribute__((target("avx2"))) inline __m256i across_difference(__m256i a, __m256i b) {
+    return _mm256_sub_epi16(_mm256_permute2x128_si256(a, b, 0x20),
+                            _mm256_permute2x128_si256(a, b, 0x31));
+}
+
 template <int S>
 __attribute__((target("avx2"))) inline __m256i rounded16(__m256i v) {
     __m256i bit = _mm256_and_si256(_mm256_srli_epi16(v, S - 1), _mm256_set1_epi16(1));
@@ -79,6 +85,27 @@ __attribute__((target("avx2"))) inline void transform16(__m256i p04, __m256i p15
     __m256i q3 = _mm256_sub_epi16(T16(p15, C7, C3), T16(p37, C5, C1));
     __m256i o01 = across<true>(q0, q1);
     __m256i o32 = across<false>(q3, q2);
+    y[0] = rounded16<S>(_mm256_add_epi16(e01, o01));
+    y[1] = _mm256_srai_epi16(_mm256_sub_epi16(e01, o01), S);
+    y[2] = rounded16<S>(_mm256_add_epi16(e32, o32));
+    y[3] = _mm256_srai_epi16(_mm256_sub_epi16(e32, o32), S);
+}
+
+// One pass with x4..x7 known to be 0 (their products are 0, and leaving out the additions of 0
+// changes no value). In: p02 = [x0 | x2], p13 = [x1 | x3]. Out as transform16.
+template <int S>
+__attribute__((target("avx2"))) inline void transform16_half(__m256i p02, __m256i p13,
+                                                             __m256i y[4]) {
+    // [A | T2x2] and [A | T6x2], A = 4 x0 (the product with 1024 = 4 * 256 is exactly 4 x0).
+    __m256i u = T16(p02, 1024, C2), w = T16(p02, 1024, C6);
+    __m256i e01 = across<false>(u, w);            // e0 = A + T2x2, e1 = A + T6x2
+    __m256i e32 = across_difference(u, w);        // e3 = A - T2x2, e2 = A - T6x2
+    __m256i q0 = T16(p13, C1, C3);                // o0 = T1x1 + T3x3
+    __m256i q1 = T16(p13, C3, C7);                // o1 = T3x1 - T7x3
+    __m256i q2 = T16(p13, C5, C1);                // o2 = T5x1 - T1x3
+    __m256i q3 = T16(p13, C7, C5);                // o3 = T7x1 - T5x3
+    __m256i o01 = across<true>(q0, q1);
+    __m256i o32 = across_difference(q3, q2);
     y[0] = rounded16<S>(_mm256_add_epi16(e01, o01));
     y[1] = _mm256_srai_epi16(_mm256_sub_epi16(e01, o01), S);
     y[2] = rounded16<S>(_mm256_add_epi16(e32, o32));
@@ -152,6 +179,41 @@ __attribute__((target("avx2"))) void inverse_dct_natural_avx2(int16_t out[64],
         _mm256_storeu_si256(o + 1, t);
         _mm256_storeu_si256(o + 2, b);
         _mm256_storeu_si256(o + 3, b);
+        return;
+    }
+
+    // Hot path of photographs: all values within rows 0-3 and columns 0-3. Both passes have
+    // x4..x7 = 0 (rows 4-7 of the intermediate are zero, as zero rows transform to zeros).
+    const __m256i high_columns =
+        _mm256_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1);
+    __m256i low_rows = _mm256_or_si256(r[0], r[1]), high_rows = _mm256_or_si256(r[2], r[3]);
+    if (_mm256_testz_si256(high_rows, high_rows) &&
+        _mm256_testz_si256(low_rows, high_columns)) {
+        // Rows 0-3, columns 0-3 transposed: b0 = [column 0, column 1], b1 = [column 2,
+        // column 3], four rows each; [b0 | b1] pairs x0 with x2 in lanes 0-3 (rows 0-3), and
+        // with the quadwords swapped, x1 with x3. Lanes 4-7 hold other values: their outputs
+        // are never used, as the column pass reads only columns 0-3 of the intermediate.
+        __m128i a = _mm256_castsi256_si128(halves_of(r[0]));  // row 0, row 1: columns 0-3
+        __m128i b = _mm256_castsi256_si128(halves_of(r[1]));  // row 2, row 3
+        __m128i a0 = _mm_unpacklo_epi16(a, b), a1 = _mm_unpackhi_epi16(a, b);
+        __m256i p02 = _mm256_setr_m128i(_mm_unpacklo_epi16(a0, a1), _mm_unpackhi_epi16(a0, a1));
+        __m256i p13 = _mm256_shuffle_epi32(p02, 0x4E);
+        __m256i y[4];
+        transform16_half<3>(p02, p13, y);  // [y0|y1], [y7|y6], [y3|y2], [y4|y5], lanes 0-3
+        // Column pass: instance n takes columns 0-3 of intermediate row n (quadword 0 of each
+        // half). Gathered as [y0, y1 | y4, y5] and [y2, y3 | y6, y7], then transposed.
+        __m256i g1 = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(y[0], y[3]), 0xD8);
+        __m256i g2 = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(y[2], y[1]), 0x72);
+        __m256i c0 = _mm256_unpacklo_epi16(g1, g2), c1 = _mm256_unpackhi_epi16(g1, g2);
+        __m256i d0 = _mm256_unpacklo_epi16(c0, c1), d1 = _mm256_unpackhi_epi16(c0, c1);
+        // d0 = [x0 of 0-3, x1 of 0-3 | x0 of 4-7, x1 of 4-7], d1 likewise for x2, x3.
+        __m256i q02 = _mm256_permute4x64_epi64(_mm256_unpacklo_epi64(d0, d1), 0xD8);
+        __m256i q13 = _mm256_permute4x64_epi64(_mm256_unpackhi_epi64(d0, d1), 0xD8);
+        transform16_half<4>(q02, q13, y);
+        _mm256_storeu_si256(o + 0, y[0]);
+        _mm256_storeu_si256(o + 1, swap_halves(y[2]));
+        _mm256_storeu_si256(o + 2, y[3]);
+        _mm256_storeu_si256(o + 3, swap_halves(y[1]));
         return;
     }
 
