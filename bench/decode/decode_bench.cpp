@@ -72,14 +72,14 @@ bytes memory_dib(const case_image& c) {
 
 // One decoder of the comparison: set up once per case, then run once per round.
 class decoder {
-public:
+  public:
     virtual ~decoder() = default;
     virtual bool run() = 0;
 };
 
 // Queries the memory DIB and sizes the caller's buffers as the viewer does.
 class zivo_decoder : public decoder {
-public:
+  public:
     zivo_decoder(const case_image& c, bool to_function) : c_(c), to_function_(to_function) {}
     ~zivo_decoder() override {
         if (dib_) {
@@ -137,7 +137,7 @@ public:
         return jpeg_dll_expand(&ctl) == 0;
     }
 
-private:
+  private:
     // Copies each delivered 8-row group into one image buffer, as a caller's row writer would:
     // the rows are contiguous, or (split strip buffer) reached through a table of 8 addresses.
     static void sink_rows(void* rows, jpeg_control* ctl) {
@@ -165,7 +165,7 @@ private:
 };
 
 class turbo_decoder : public decoder {
-public:
+  public:
     explicit turbo_decoder(const case_image& c)
         : c_(c), tj_(tjInitDecompress()), out_(size_t(c.width) * c.height * c.components) {}
     ~turbo_decoder() override { tjDestroy(tj_); }
@@ -175,14 +175,14 @@ public:
                              c_.height, format, TJFLAG_FASTUPSAMPLE) == 0;
     }
 
-private:
+  private:
     const case_image& c_;
     tjhandle tj_;
     bytes out_;
 };
 
 class stb_decoder : public decoder {
-public:
+  public:
     explicit stb_decoder(const case_image& c) : c_(c) {}
     bool run() override {
         int w, h, n;
@@ -193,7 +193,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const case_image& c_;
 };
 
@@ -203,25 +203,44 @@ double median(std::vector<double> v) {
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Megapixels per second of each decoder: the median over `rounds` rounds, each running every
-// decoder once in turn; a negative figure for a decoder that failed.
-std::vector<double> measure(const case_image& c, const std::vector<decoder*>& decoders,
-                            int rounds) {
+// What one case measured: each decoder's seconds per round, or nothing for a decoder that
+// failed.
+struct figures {
+    std::vector<std::vector<double>> seconds;
+    double pixels = 0;
+
+    // Median megapixels per second of decoder d; negative when it failed.
+    double mps(size_t d) const {
+        return seconds[d].empty() ? -1 : pixels / median(seconds[d]) / 1e6;
+    }
+    // How many times faster decoder a ran than decoder b: the median over the rounds of the
+    // ratio in each round (runs next to each other see the machine alike).
+    double speed_over(size_t a, size_t b) const {
+        if (seconds[a].empty() || seconds[b].empty()) return -1;
+        std::vector<double> ratios;
+        for (size_t r = 0; r < seconds[a].size(); ++r)
+            ratios.push_back(seconds[b][r] / seconds[a][r]);
+        return median(ratios);
+    }
+};
+
+// Runs `rounds` rounds after one warm-up round, each running every decoder once in turn.
+figures measure(const case_image& c, const std::vector<decoder*>& decoders, int rounds) {
     std::vector<std::vector<double>> seconds(decoders.size());
     std::vector<bool> failed(decoders.size(), false);
     for (int round = -1; round < rounds; ++round) {  // round -1: warm-up, not counted
         for (size_t d = 0; d < decoders.size(); ++d) {
-            if (failed[d]) continue;
             auto t0 = clock_type::now();
-            if (!decoders[d]->run()) failed[d] = true;
+            if (!failed[d] && !decoders[d]->run()) failed[d] = true;
             double s = std::chrono::duration<double>(clock_type::now() - t0).count();
             if (round >= 0) seconds[d].push_back(s);
         }
     }
-    std::vector<double> mps;
+    figures f;
+    f.pixels = c.width * double(c.height);
     for (size_t d = 0; d < decoders.size(); ++d)
-        mps.push_back(failed[d] ? -1 : c.width * double(c.height) / median(seconds[d]) / 1e6);
-    return mps;
+        f.seconds.push_back(failed[d] ? std::vector<double>{} : seconds[d]);
+    return f;
 }
 
 void run_case(case_image& c, int rounds) {
@@ -233,10 +252,11 @@ void run_case(case_image& c, int rounds) {
                     c.quality);
         return;
     }
-    std::vector<double> mps = measure(c, {&dib, &function, &turbo, &stb}, rounds);
+    figures f = measure(c, {&dib, &function, &turbo, &stb}, rounds);
     std::printf("%-10s %-6s %3d %6zu | %8.1f %8.1f %8.1f %8.1f | %6.2f %6.2f %6.2f\n",
-                c.picture.c_str(), c.name.c_str(), c.quality, c.stream.size() / 1024, mps[0],
-                mps[1], mps[2], mps[3], mps[0] / mps[2], mps[1] / mps[2], mps[0] / mps[3]);
+                c.picture.c_str(), c.name.c_str(), c.quality, c.stream.size() / 1024, f.mps(0),
+                f.mps(1), f.mps(2), f.mps(3), f.speed_over(0, 2), f.speed_over(1, 2),
+                f.speed_over(0, 3));
     std::fflush(stdout);
 }
 
@@ -294,7 +314,7 @@ int main(int argc, char** argv) {
         const char* sample;  // cjpeg's -sample, none for grey
         int quality;
     };
-    const bench_case cases[] = {{"4:2:0", "2x2", 85}, {"4:2:2", "2x1", 85}, {"4:4:4", "1x1", 85},
+    const bench_case cases[] = {{"4:2:0", "2x2", 85},  {"4:2:2", "2x1", 85}, {"4:4:4", "1x1", 85},
                                 {"grey", nullptr, 85}, {"4:2:0", "2x2", 95}, {"4:2:2", "2x1", 95},
                                 {"4:4:4", "1x1", 95},  {"grey", nullptr, 95}};
     std::printf("CPU: %s\nlibrary: %s\nmedians of %d rounds, decoders in turns\n",
@@ -326,7 +346,7 @@ int main(int argc, char** argv) {
         }
     }
     std::printf(
-        "\nmegapixels per second; ratios: zivo-dib and zivo-fn over libjpeg-turbo (fast "
-        "upsampling), zivo-dib over stb_image\n");
+        "\nmegapixels per second (medians); ratios (medians of each round's ratio): zivo-dib and "
+        "zivo-fn over libjpeg-turbo (fast upsampling), zivo-dib over stb_image\n");
     return 0;
 }

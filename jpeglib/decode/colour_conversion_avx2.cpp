@@ -59,9 +59,8 @@ __attribute__((target("avx2"))) inline __m256i covered(const int16_t* t, int row
 // [last channel 0-7 | ...], the row's bytes 0-15 and 16-23 (an index with the top bit set
 // gives 0, which the other shuffle's byte fills).
 constexpr int8_t Z = -128;
-alignas(32) constexpr int8_t pair_bytes_0[32] = {0,  8,  Z, 1,  9,  Z, 2,  10, Z, 3,  11,
-                                                 Z,  4,  12, Z, 5,  0,  8,  Z, 1,  9,  Z,
-                                                 2,  10, Z, 3,  11, Z,  4,  12, Z, 5};
+alignas(32) constexpr int8_t pair_bytes_0[32] = {0, 8, Z, 1, 9, Z, 2, 10, Z, 3, 11, Z, 4, 12, Z, 5,
+                                                 0, 8, Z, 1, 9, Z, 2, 10, Z, 3, 11, Z, 4, 12, Z, 5};
 alignas(32) constexpr int8_t last_bytes_0[32] = {Z, Z, 0, Z, Z, 1, Z, Z, 2, Z, Z, 3, Z, Z, 4, Z,
                                                  Z, Z, 0, Z, Z, 1, Z, Z, 2, Z, Z, 3, Z, Z, 4, Z};
 alignas(32) constexpr int8_t pair_bytes_1[32] = {13, Z, 6, 14, Z, 7, 15, Z, Z, Z, Z, Z, Z, Z, Z, Z,
@@ -81,15 +80,20 @@ __attribute__((target("avx2"))) void convert_place(const int16_t* y, const chrom
     for (int row = 0; row < 8; row += 2) {
         __m256i yy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 8 * row));
         __m256i e = _mm256_add_epi16(_mm256_add_epi16(yy, yy), bias);
-        __m256i r = _mm256_srai_epi16(_mm256_add_epi16(e, covered<H, V>(terms.r, row0, col0, row)), 1);
-        __m256i g = _mm256_srai_epi16(_mm256_sub_epi16(e, covered<H, V>(terms.g, row0, col0, row)), 1);
-        __m256i b = _mm256_srai_epi16(_mm256_add_epi16(e, covered<H, V>(terms.b, row0, col0, row)), 1);
+        __m256i r =
+            _mm256_srai_epi16(_mm256_add_epi16(e, covered<H, V>(terms.r, row0, col0, row)), 1);
+        __m256i g =
+            _mm256_srai_epi16(_mm256_sub_epi16(e, covered<H, V>(terms.g, row0, col0, row)), 1);
+        __m256i b =
+            _mm256_srai_epi16(_mm256_add_epi16(e, covered<H, V>(terms.b, row0, col0, row)), 1);
         __m256i first = r_first ? r : b, last = r_first ? b : r;
         // The saturating packs are the clamp to 0..255; each 128-bit half holds one row.
-        __m256i pair = _mm256_packus_epi16(first, g);   // [first 0-7, G 0-7] per row
+        __m256i pair = _mm256_packus_epi16(first, g);  // [first 0-7, G 0-7] per row
         __m256i third = _mm256_packus_epi16(last, last);
-        __m256i head = _mm256_or_si256(_mm256_shuffle_epi8(pair, s0), _mm256_shuffle_epi8(third, s1));
-        __m256i tail = _mm256_or_si256(_mm256_shuffle_epi8(pair, s2), _mm256_shuffle_epi8(third, s3));
+        __m256i head =
+            _mm256_or_si256(_mm256_shuffle_epi8(pair, s0), _mm256_shuffle_epi8(third, s1));
+        __m256i tail =
+            _mm256_or_si256(_mm256_shuffle_epi8(pair, s2), _mm256_shuffle_epi8(third, s3));
         uint8_t* p0 = rows[row] + byte_x;
         uint8_t* p1 = rows[row + 1] + byte_x;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p0), _mm256_castsi256_si128(head));
@@ -121,8 +125,7 @@ __attribute__((target("avx2"))) void compute_chroma_terms_avx2(const int16_t* __
 __attribute__((target("avx2"))) void convert_place_block24_avx2(const int16_t* y,
                                                                 const chroma_terms& terms,
                                                                 int sampling_code, int k,
-                                                                bool r_first,
-                                                                uint8_t* const* rows,
+                                                                bool r_first, uint8_t* const* rows,
                                                                 size_t byte_x) {
     switch (sampling_code) {
         case 8:

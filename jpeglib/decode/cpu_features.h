@@ -10,7 +10,9 @@ extern const bool avx2_present;
 
 // True where the processor (and the operating system) supports AVX2; false on other
 // processors and in builds for other architectures.
-inline bool cpu_has_avx2() { return detail::avx2_present; }
+inline bool cpu_has_avx2() {
+    return detail::avx2_present;
+}
 
 // The forms of the vector stages: plain C++, 128-bit SSE2 (every x86-64 processor) and 256-bit
 // AVX2. All give the same bytes.

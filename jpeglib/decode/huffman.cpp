@@ -12,7 +12,9 @@ ac_huffman_table ac_tables[2];
 
 namespace {
 
-constexpr uint16_t mask16(int bits) { return uint16_t((1u << bits) - 1); }
+constexpr uint16_t mask16(int bits) {
+    return uint16_t((1u << bits) - 1);
+}
 
 // Symbols a BITS list describes, limited by the stated count and the table's capacity.
 int symbol_count(const uint8_t* bits, int count, int capacity) {
@@ -74,7 +76,8 @@ void build_ac_lookahead(ac_huffman_table& t) {
         if (lo != hi || lo < 1 || lo > lookahead_bits || lo_index != hi_index) continue;
         int rs = t.value[lo_index] & 0xFF;
         if (rs == 0x00)
-            t.decoded[p] = end_of_block | partial | uint32_t(lo) << code_length_shift | uint32_t(lo);
+            t.decoded[p] =
+                end_of_block | partial | uint32_t(lo) << code_length_shift | uint32_t(lo);
         else  // ZRL (0xF0) is a run of 15 zeros before a zero: sixteen places
             t.decoded[p] = code_entry(p, lo, rs >> 4, rs & 15);
     }

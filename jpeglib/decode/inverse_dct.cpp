@@ -29,7 +29,9 @@ constexpr const uint8_t* zigzag_of_natural = inverse.v;
 constexpr int32_t C1 = idct_constants[0], C2 = idct_constants[1], C3 = idct_constants[2],
                   C5 = idct_constants[3], C6 = idct_constants[4], C7 = idct_constants[5];
 
-inline int32_t T(int32_t x, int32_t c) { return idct_multiply(x, c); }
+inline int32_t T(int32_t x, int32_t c) {
+    return idct_multiply(x, c);
+}
 
 // First output of a pair: floor plus the last bit shifted out; second output: floor.
 template <int S>
@@ -48,7 +50,8 @@ template <int S, bool HALF = false>
 inline void transform(const int16_t* x, int stride, int16_t* y, int out_stride) {
     int32_t x0 = x[0], x1 = x[stride], x2 = x[2 * stride], x3 = x[3 * stride];
     int32_t x4 = 0, x5 = 0, x6 = 0, x7 = 0;
-    if constexpr (!HALF) x4 = x[4 * stride], x5 = x[5 * stride], x6 = x[6 * stride], x7 = x[7 * stride];
+    if constexpr (!HALF)
+        x4 = x[4 * stride], x5 = x[5 * stride], x6 = x[6 * stride], x7 = x[7 * stride];
     int32_t a = x0 * 4, b = x4 * 4;
     int32_t t2x2 = T(x2, C2), t6x2 = T(x2, C6), t2x6 = T(x6, C2), t6x6 = T(x6, C6);
     int32_t e0 = a + b + t2x2 + t6x6;
@@ -142,8 +145,12 @@ namespace {
 // transform's arithmetic does. T_k(x) = floor(x * C_k / 256) with C_k = 256 h + l, l in
 // -128..127: x * h is a whole part, and floor(x * l / 256) is the high half of x * 256 l (which
 // fits 16 bits), so the sum is exactly bits 8..23 of x * C_k.
-constexpr int16_t whole_part(int32_t c) { return int16_t((c + 128) >> 8); }
-constexpr int16_t fraction_part(int32_t c) { return int16_t((c - 256 * whole_part(c)) * 256); }
+constexpr int16_t whole_part(int32_t c) {
+    return int16_t((c + 128) >> 8);
+}
+constexpr int16_t fraction_part(int32_t c) {
+    return int16_t((c - 256 * whole_part(c)) * 256);
+}
 
 constexpr bool splits_exactly() {
     for (int32_t c : idct_constants) {
@@ -259,7 +266,7 @@ inline void transform_rows(const __m128i r[8], int16_t out[64]) {
         transform8<3, true>(x, y);
     else
         transform8<3>(x, y);
-    transpose8(y, x);  // x[j]: column j of the intermediate, one column transform per lane
+    transpose8(y, x);   // x[j]: column j of the intermediate, one column transform per lane
     if (short_columns)  // y[n]: output row n
         transform8<4, true>(x, y);
     else

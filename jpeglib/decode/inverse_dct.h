@@ -14,7 +14,9 @@ inline constexpr uint8_t natural_order[64] = {
 
 // T_k(x) = floor(x * C_k / 256) as the multiplication tables hold it for x = -1024..1023, and
 // the same formula beyond them, kept to 16 bits like every sum of the transform.
-inline int32_t idct_multiply(int32_t x, int32_t c) { return (x * c) >> 8; }
+inline int32_t idct_multiply(int32_t x, int32_t c) {
+    return (x * c) >> 8;
+}
 
 // Dequantises `coefficients` (zigzag order) with `quant` (zigzag order), products kept to
 // 16 bits, and transforms them into 64 samples centred on 0 in natural order: rows with a shift

@@ -25,8 +25,12 @@ constexpr int32_t C1 = idct_constants[0], C2 = idct_constants[1], C3 = idct_cons
 // T_k(x) = floor(x * C_k / 256) with C_k = 256 h + l, l in -128..127: x * h is a whole part,
 // and floor(x * l / 256) is the high half of x * 256 l, so the sum is exactly bits 8..23 of
 // x * C_k (the SSE2 form's identity, checked there).
-constexpr int16_t whole_part(int32_t c) { return int16_t((c + 128) >> 8); }
-constexpr int16_t fraction_part(int32_t c) { return int16_t((c - 256 * whole_part(c)) * 256); }
+constexpr int16_t whole_part(int32_t c) {
+    return int16_t((c + 128) >> 8);
+}
+constexpr int16_t fraction_part(int32_t c) {
+    return int16_t((c - 256 * whole_part(c)) * 256);
+}
 
 // Eight lanes of a, then eight of b (a constant the compiler folds).
 __attribute__((target("avx2"))) inline __m256i halves(int16_t a, int16_t b) {
@@ -45,8 +49,7 @@ template <bool subtract_second>
 __attribute__((target("avx2"))) inline __m256i across(__m256i a, __m256i b) {
     __m256i lows = _mm256_permute2x128_si256(a, b, 0x20);
     __m256i highs = _mm256_permute2x128_si256(a, b, 0x31);
-    if constexpr (subtract_second)
-        highs = _mm256_sign_epi16(highs, halves(1, -1));
+    if constexpr (subtract_second) highs = _mm256_sign_epi16(highs, halves(1, -1));
     return _mm256_add_epi16(lows, highs);
 }
 
@@ -98,12 +101,12 @@ __attribute__((target("avx2"))) inline void transform16_half(__m256i p02, __m256
                                                              __m256i y[4]) {
     // [A | T2x2] and [A | T6x2], A = 4 x0 (the product with 1024 = 4 * 256 is exactly 4 x0).
     __m256i u = T16(p02, 1024, C2), w = T16(p02, 1024, C6);
-    __m256i e01 = across<false>(u, w);            // e0 = A + T2x2, e1 = A + T6x2
-    __m256i e32 = across_difference(u, w);        // e3 = A - T2x2, e2 = A - T6x2
-    __m256i q0 = T16(p13, C1, C3);                // o0 = T1x1 + T3x3
-    __m256i q1 = T16(p13, C3, C7);                // o1 = T3x1 - T7x3
-    __m256i q2 = T16(p13, C5, C1);                // o2 = T5x1 - T1x3
-    __m256i q3 = T16(p13, C7, C5);                // o3 = T7x1 - T5x3
+    __m256i e01 = across<false>(u, w);      // e0 = A + T2x2, e1 = A + T6x2
+    __m256i e32 = across_difference(u, w);  // e3 = A - T2x2, e2 = A - T6x2
+    __m256i q0 = T16(p13, C1, C3);          // o0 = T1x1 + T3x3
+    __m256i q1 = T16(p13, C3, C7);          // o1 = T3x1 - T7x3
+    __m256i q2 = T16(p13, C5, C1);          // o2 = T5x1 - T1x3
+    __m256i q3 = T16(p13, C7, C5);          // o3 = T7x1 - T5x3
     __m256i o01 = across<true>(q0, q1);
     __m256i o32 = across_difference(q3, q2);
     y[0] = rounded16<S>(_mm256_add_epi16(e01, o01));
@@ -157,9 +160,9 @@ __attribute__((target("avx2"))) void inverse_dct_natural_avx2(int16_t out[64],
     // Only the DC value: the passes' rounding makes four values, rows 0-3 and rows 4-7 each
     // holding one value in columns 0-3 and one in columns 4-7.
     __m256i any = _mm256_or_si256(_mm256_or_si256(r[1], r[2]), r[3]);
-    any = _mm256_or_si256(any, _mm256_andnot_si256(_mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                      0, 0, 0, 0, 0, 0, 0),
-                                                   r[0]));
+    any = _mm256_or_si256(
+        any, _mm256_andnot_si256(_mm256_setr_epi16(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0),
+                                 r[0]));
     if (_mm256_testz_si256(any, any)) {
         int32_t a = int16_t(_mm256_extract_epi16(r[0], 0)) * 4;
         int16_t w = int16_t(a);
@@ -168,9 +171,9 @@ __attribute__((target("avx2"))) void inverse_dct_natural_avx2(int16_t out[64],
             int16_t v = int16_t(x * 4);
             return int16_t(round ? (v >> 4) + ((v >> 3) & 1) : v >> 4);
         };
-        __m128i top = _mm_setr_epi16(column(hi, true), column(hi, true), column(hi, true),
-                                     column(hi, true), column(lo, true), column(lo, true),
-                                     column(lo, true), column(lo, true));
+        __m128i top =
+            _mm_setr_epi16(column(hi, true), column(hi, true), column(hi, true), column(hi, true),
+                           column(lo, true), column(lo, true), column(lo, true), column(lo, true));
         __m128i bottom = _mm_setr_epi16(column(hi, false), column(hi, false), column(hi, false),
                                         column(hi, false), column(lo, false), column(lo, false),
                                         column(lo, false), column(lo, false));
@@ -187,8 +190,7 @@ __attribute__((target("avx2"))) void inverse_dct_natural_avx2(int16_t out[64],
     const __m256i high_columns =
         _mm256_setr_epi16(0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, -1, -1, -1, -1);
     __m256i low_rows = _mm256_or_si256(r[0], r[1]), high_rows = _mm256_or_si256(r[2], r[3]);
-    if (_mm256_testz_si256(high_rows, high_rows) &&
-        _mm256_testz_si256(low_rows, high_columns)) {
+    if (_mm256_testz_si256(high_rows, high_rows) && _mm256_testz_si256(low_rows, high_columns)) {
         // Rows 0-3, columns 0-3 transposed: b0 = [column 0, column 1], b1 = [column 2,
         // column 3], four rows each; [b0 | b1] pairs x0 with x2 in lanes 0-3 (rows 0-3), and
         // with the quadwords swapped, x1 with x3. Lanes 4-7 hold other values: their outputs

@@ -50,8 +50,8 @@ inline void place_row8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uin
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);  // little-endian words
     } else {
         if constexpr (P == packing::bgr) std::swap(rv, bv);
-        __m128i first_second = _mm_unpacklo_epi8(rv, gv);    // c0 g c0 g ...
-        __m128i third = _mm_unpacklo_epi8(bv, zero);          // c2 0 c2 0 ...
+        __m128i first_second = _mm_unpacklo_epi8(rv, gv);               // c0 g c0 g ...
+        __m128i third = _mm_unpacklo_epi8(bv, zero);                    // c2 0 c2 0 ...
         __m128i pixels[2] = {_mm_unpacklo_epi16(first_second, third),   // pixels 0-3, 4 bytes each
                              _mm_unpackhi_epi16(first_second, third)};  // pixels 4-7
         const __m128i even = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
@@ -60,7 +60,8 @@ inline void place_row8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uin
         for (int h = 0; h < 2; ++h) {
             // Two pixels per 64-bit lane into 6 bytes, then the two lanes' 6 bytes side by side.
             __m128i v = pixels[h];
-            __m128i six = _mm_or_si128(_mm_and_si128(v, even), _mm_and_si128(_mm_srli_epi64(v, 8), odd));
+            __m128i six =
+                _mm_or_si128(_mm_and_si128(v, even), _mm_and_si128(_mm_srli_epi64(v, 8), odd));
             __m128i twelve = _mm_or_si128(_mm_and_si128(six, lane0),
                                           _mm_srli_si128(_mm_andnot_si128(lane0, six), 2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * h), twelve);
@@ -202,8 +203,8 @@ void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_row
 #if defined(__x86_64__) || defined(__i386__)
         // Hot path where AVX2 is present: whole 24-bit blocks converted and packed at once.
         if (wide && form == vector_form::avx2 && n == 8) {
-            convert_place_block24_avx2(mcu.y[k], terms, layout.sampling_code, k,
-                                       P == packing::rgb, rows, 3 * size_t(x));
+            convert_place_block24_avx2(mcu.y[k], terms, layout.sampling_code, k, P == packing::rgb,
+                                       rows, 3 * size_t(x));
             continue;
         }
 #endif

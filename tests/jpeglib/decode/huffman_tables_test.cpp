@@ -87,8 +87,8 @@ TEST(HuffmanTables, LuminanceDataModel) {
     const dc_huffman_table& dc = dc_tables[0];
     EXPECT_EQ(dc.count, 12);
     // Category: code as written in Table K.3.
-    const char* k3[12] = {"00",     "010",     "011",      "100",       "101",        "110",
-                          "1110",   "11110",   "111110",   "1111110",   "11111110",   "111111110"};
+    const char* k3[12] = {"00",   "010",   "011",    "100",     "101",      "110",
+                          "1110", "11110", "111110", "1111110", "11111110", "111111110"};
     for (int i = 0; i < 12; ++i) {
         std::string bits = k3[i];
         EXPECT_EQ(dc.length[i], bits.size()) << i;
@@ -120,12 +120,12 @@ TEST(HuffmanTables, LuminanceDataModel) {
 // Tables that are not complete prefix codes: an incomplete one (two codes of length 2) and an
 // oversubscribed one (three codes of length 1), whose 16-bit codes wrap around.
 const uint8_t incomplete_table[] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0x21};
-const uint8_t oversubscribed_table[] = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0x01, 0x11, 0x00, 0x32};
+const uint8_t oversubscribed_table[] = {3, 0, 1, 0, 0, 0, 0,    0,    0,    0,
+                                        0, 0, 0, 0, 0, 0, 0x01, 0x11, 0x00, 0x32};
 // A DC table with a category no baseline stream has (17, which ends the block after its code)
 // beside ordinary short and long ones.
-const uint8_t dc_category_17_table[] = {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
-                                        0x02, 0x11, 0x06};
+const uint8_t dc_category_17_table[] = {0, 1, 1, 0, 0, 0, 0,    0,    0,   0,
+                                        0, 0, 1, 0, 0, 0, 0x02, 0x11, 0x06};
 
 // Random prefix codes of up to `most` symbols as encoders write them: BITS counts that never
 // take more than the code space left, which keeps the code of all ones free (no code may be all
@@ -240,8 +240,8 @@ TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
             bool decided;
             if (c.dc) {
                 int a = dc_search(dc_tables[1], lo), b = dc_search(dc_tables[1], hi);
-                decided = a == b && a < dc_tables[1].count &&
-                          dc_tables[1].length[a] <= lookahead_bits;
+                decided =
+                    a == b && a < dc_tables[1].count && dc_tables[1].length[a] <= lookahead_bits;
             } else {
                 int ia = -1, ib = -1;
                 int a = ac_search(ac_tables[1], lo, ia), b = ac_search(ac_tables[1], hi, ib);

@@ -1,5 +1,7 @@
 // The inverse DCT: the described single-coefficient blocks, and the product against the
 // table-driven reference on random blocks including values beyond the tables' range.
+#include "decode/inverse_dct.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 #include <random>
 
 #include "decode/cpu_features.h"
-#include "decode/inverse_dct.h"
 #include "decode/table_memory.h"
 #include "reference_forms.h"
 
@@ -17,7 +18,7 @@ using namespace zj;
 using namespace zj_test;
 
 class InverseDct : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(allocate_tables());
         lock_tables();
@@ -36,11 +37,17 @@ TEST_F(InverseDct, SingleCoefficientBlocks) {
         int16_t rows[2][8];  // output rows 0-3 all equal rows[0], rows 4-7 all equal rows[1]
     } cases[] = {
         {"DC 8 gives 1 everywhere", 0, 8, 1, {{1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}}},
-        {"DC -8 gives -1 everywhere", 0, -4, 2,
+        {"DC -8 gives -1 everywhere",
+         0,
+         -4,
+         2,
          {{-1, -1, -1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}}},
         // Row pass gives 69 59 39 14 | -14 -40 -59 -70: the first half rounded, the second
         // floored; the column pass does the same again over the rows.
-        {"x1 only: first outputs rounded, last floored", 1, 50, 2,
+        {"x1 only: first outputs rounded, last floored",
+         1,
+         50,
+         2,
          {{17, 15, 10, 4, -3, -10, -15, -17}, {17, 14, 9, 3, -4, -10, -15, -18}}},
     };
     for (const auto& c : cases) {
@@ -95,7 +102,8 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
                 for (auto& c : coefficients) c = int16_t(pick(-2047, 2047));
                 break;
             case 2:  // extreme values
-                for (auto& c : coefficients) c = int16_t(pick(0, 3) == 0 ? 0 : pick(0, 1) ? 32767 : -32768);
+                for (auto& c : coefficients)
+                    c = int16_t(pick(0, 3) == 0 ? 0 : pick(0, 1) ? 32767 : -32768);
                 break;
             case 3:  // row-pass values just beyond the tables
                 for (int i = 0; i < 8; ++i) coefficients[pick(0, 63)] = int16_t(pick(-400, 400));
