@@ -1,5 +1,5 @@
 // jdll_CalcExpandBuffers: the working-buffer sizes of an expansion to a DIB.
-#include "interface/buffer_sizes.h"
+#include "expansion/buffer_sizes.h"
 #include "interface/library_state.h"
 
 extern "C" int16_t jdll_CalcExpandBuffers(jpeg_control* ctl, uint32_t source_length) {

@@ -2,7 +2,7 @@
 // after it whatever its outcome.
 #include <cstdio>
 
-#include "decode/scan_loop.h"
+#include "expansion/scan_loop.h"
 #include "decode/table_memory.h"
 #include "interface/callbacks.h"
 #include "interface/library_state.h"

@@ -4,7 +4,7 @@
 
 #include "formats/identify.h"
 #include "formats/jpeg_header_parser.h"
-#include "interface/buffer_sizes.h"
+#include "expansion/buffer_sizes.h"
 #include "interface/library_state.h"
 #include "interface/parse_tables_keeper.h"
 #include "platform/kernel.h"

@@ -2,7 +2,7 @@
 // (top-down and bottom-up), memory DIBs (bottom-up) and write functions (8-row groups). Each
 // strip's rows are filled with their image row number, so every delivered row says where it
 // came from.
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 
 #include <gtest/gtest.h>
 

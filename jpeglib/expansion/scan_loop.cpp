@@ -2,7 +2,7 @@
 // the baseline scan (ISO/IEC 10918-1 F.2) one strip of MCU rows at a time, keeping the input
 // buffer topped up, resynchronising at restart intervals (F.2.2.5 / E.2.4), calling the abort
 // and meter procedures and delivering each strip.
-#include "decode/scan_loop.h"
+#include "expansion/scan_loop.h"
 
 #include <cstring>
 
@@ -11,11 +11,11 @@
 #include "decode/inverse_dct.h"
 #include "decode/mcu_writer.h"
 #include "decode/restart_check.h"
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
 #include "formats/jpeg_header_parser.h"
-#include "interface/buffer_sizes.h"
+#include "expansion/buffer_sizes.h"
 #include "interface/callbacks.h"
 #include "interface/library_state.h"
 #include "interface/static_input_buffer.h"

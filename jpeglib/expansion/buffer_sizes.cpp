@@ -1,4 +1,4 @@
-#include "interface/buffer_sizes.h"
+#include "expansion/buffer_sizes.h"
 
 namespace zj {
 

@@ -1,5 +1,5 @@
 // Strip output: setting up the destination and delivering each decoded strip to it.
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 
 #include <cstring>
 
