@@ -1,4 +1,4 @@
-// The scan loop: checks the request, parses the header, sets up the destination, then decodes
+// The scan loop: checks the request, reads the header, sets up the destination, then decodes
 // the baseline scan (ISO/IEC 10918-1 F.2) one strip of MCU rows at a time, keeping the input
 // buffer topped up, resynchronising at restart intervals (F.2.2.5 / E.2.4), calling the abort
 // and meter procedures and delivering each strip.
@@ -10,16 +10,21 @@
 #include "decode/block_decoder.h"
 #include "decode/inverse_dct.h"
 #include "decode/mcu_writer.h"
+#include "decode/quant_tables.h"
 #include "decode/restart_check.h"
-#include "expansion/strip_output.h"
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
-#include "formats/jpeg_header_parser.h"
 #include "expansion/buffer_sizes.h"
-#include "interface/callbacks.h"
-#include "interface/library_state.h"
-#include "interface/static_input_buffer.h"
+#include "expansion/header_tables.h"
+#include "expansion/strip_output.h"
+#include "formats/jpeg_header_parser.h"
+#include "formats/output_file.h"
+#include "formats/source_reader.h"
 #include "platform/kernel.h"
+#include "state/callbacks.h"
+#include "state/library_state.h"
+#include "state/messages.h"
+#include "state/static_input_buffer.h"
 
 namespace zj {
 
@@ -44,26 +49,20 @@ mcu_shape shape_for(int sampling, int components) {
     return {uint32_t(layout->width), uint32_t(layout->blocks + 2), layout->blocks};
 }
 
-// The compressed input: the caller's buffer and where its bytes come from.
-struct input_state {
-    uint8_t* buffer = nullptr;
-    uint32_t size = 0;
-    uint32_t valid = 0;      // bytes at the start of the buffer that the source delivered
-    bool exhausted = false;  // the source has nothing more
-    uint32_t margin = 128;   // refill when fewer unread bytes than this remain
-    int16_t kind = 0;
-    HFILE file = 0;
-    jpeg_read_proc read = nullptr;
-    const uint8_t* dib_data = nullptr;  // SourceMemDib: the next byte not yet copied
-    uint32_t remainder = 0;             // SourceMemDib: bytes not yet copied
-    bool read_failed = false;           // SourceFile: _lread reported an error
+// The state of the scan being decoded (F.2.1.3.1, F.2.2.4): the DC predictors of the three
+// components and the count of MCUs in the current restart interval.
+struct scan_state {
+    int16_t dc_predictor[3] = {0, 0, 0};
+    uint16_t restart_count = 0;
+    uint16_t restart_interval = 0;  // Ri, 0 when the stream defines none
 };
 
 struct engine {
     jpeg_control* ctl = nullptr;
-    expand_files* files = nullptr;
+    source_reader source;  // the compressed input, positioned by the header parser
+    jpeg_header header;
     file_info info{};
-    input_state in;
+    output_file output;  // DestFile: the file this expansion makes
     strip_destination dest;
     strip_layout layout;
     mcu_shape mcu;
@@ -71,104 +70,42 @@ struct engine {
     mcu_samples samples;
     output_path path = output_path::none;
     uint8_t requested_format = 0;
+    bool tables_only = false;
     // The frame's component count, noted before the destination set-up, which puts the output's
     // bytes per pixel into info.components for the file writers.
     int image_components = 0;
-    char source_name[80] = {};
+    uint32_t margin = 128;  // refill when fewer unread bytes than this remain
     uint16_t meter_rows = 0;
     uint16_t meter_total = 0;
-    // The working quantisation tables in natural order, so that blocks are decoded and
-    // transformed in natural order with no reordering per block.
-    alignas(16) int16_t luma_quant[64] = {};
-    alignas(16) int16_t chroma_quant[64] = {};
+    scan_state scan;
+    // Per component, in decoding order: the Huffman table pair its scan header names, and the
+    // quantisation table its frame header names in natural order, so that blocks are decoded
+    // and transformed in natural order with no reordering per block.
+    int table_class[3] = {0, 1, 1};
+    alignas(16) int16_t quant[3][64] = {};
 };
-
-int16_t fail(engine& e, int16_t status, const char* message) {
-    if (message) message_set(message);
-    return e.ctl->status = status;
-}
-
-int16_t fail_named(engine& e, int16_t status, const char* text, const char* name) {
-    message_compose(text, name);
-    return e.ctl->status = status;
-}
-
-// ---- The read function of a source function, counted ---------------------------------------
-// The header parser reads a source function through the caller's input buffer; counting what it
-// delivered tells where the entropy-coded data lies in that buffer afterwards.
-struct function_count {
-    jpeg_read_proc read = nullptr;
-    uint32_t total = 0;
-    uint32_t last_asked = 0;
-    uint32_t last_got = 0;
-};
-function_count counted;
-
-uint32_t counting_read(void* dest, uint32_t count, jpeg_control* ctl) {
-    uint32_t got = counted.read(dest, count, ctl);
-    if (got > count) got = count;  // a function claiming more than asked delivered only that
-    counted.total += got;
-    counted.last_asked = count;
-    counted.last_got = got;
-    return got;
-}
 
 // ---- Input -------------------------------------------------------------------------------------
-uint32_t read_source(engine& e, uint8_t* to, uint32_t count) {
-    input_state& in = e.in;
-    switch (in.kind) {
-        case SourceFile: {
-            UINT got = _lread(in.file, to, count);
-            if (got != static_cast<UINT>(HFILE_ERROR)) return got;
-            in.read_failed = true;
-            return 0;
-        }
-        case SourceFunction: {
-            uint32_t got = in.read(to, count, e.ctl);
-            return got > count ? count : got;
-        }
-        default: {
-            uint32_t got = count < in.remainder ? count : in.remainder;
-            std::memcpy(to, in.dib_data, got);
-            in.dib_data += got;
-            in.remainder -= got;
-            return got;
-        }
-    }
-}
-
-void note_short_read(input_state& in, uint32_t asked, uint32_t got) {
-    if (got < asked) in.exhausted = true;
-}
-
 // The reader sees only the bytes the source delivered: beyond them it reads zeros, and the end
 // check below stops the scan once it has gone past them.
 void start_reader(engine& e, uint32_t offset, int bit_index) {
-    reader_start(e.reader, e.in.buffer, e.in.valid, offset, bit_index);
+    reader_start(e.reader, e.source.buf, e.source.valid, offset, bit_index);
 }
 
 // Moves the unread tail to the front of the buffer and fills the room behind it from the
 // source. The refill comes when fewer than the margin, or than half the buffer, remain
 // unread: an MCU larger than the margin must still find all its bytes in the buffer.
 int16_t refill(engine& e) {
-    input_state& in = e.in;
+    source_reader& in = e.source;
     if (in.exhausted) return 0;
     // The next byte to take into the read-ahead lies at or after the position: while it is
     // short of the margin, so is the position, and no refill is due.
-    uint32_t margin = in.margin > in.size / 2 ? in.margin : in.size / 2;
+    uint32_t margin = e.margin > in.size / 2 ? e.margin : in.size / 2;
     if (e.reader.next + margin < in.size) return 0;
     bit_position at = reader_position(e.reader);
     if (at.offset == 0 || at.offset + margin < in.size) return 0;
-    uint32_t consumed = static_cast<uint32_t>(at.offset);
-    uint32_t keep = in.valid > consumed ? in.valid - consumed : 0;
-    std::memmove(in.buffer, in.buffer + consumed, keep);
-    uint32_t room = in.size - keep;
-    uint32_t got = read_source(e, in.buffer + keep, room);
-    if (in.kind == SourceFunction && e.ctl->status) return e.ctl->status;
-    if (in.read_failed)
-        return fail_named(e, JPEG_FILE_ACCESS, "  abort - unable to read file: ", e.source_name);
-    in.valid = keep + got;
-    note_short_read(in, room, got);
+    in.pos = at.offset < in.valid ? uint32_t(at.offset) : in.valid;
+    if (!refill_source(in)) return in.failure;
     start_reader(e, 0, at.bit_index);
     return 0;
 }
@@ -178,121 +115,48 @@ bool past_delivered_data(const engine& e) {
     // Every read-ahead byte that still holds unread bits came from before `next`: while
     // `next` less those bytes is short of the delivered data, the position is too.
     size_t held = static_cast<size_t>((e.reader.count + 7) >> 3);
-    if (e.reader.next < e.in.valid + held) return false;
+    if (e.reader.next < e.source.valid + held) return false;
     bit_position at = reader_position(e.reader);
-    return at.offset > e.in.valid || (at.offset == e.in.valid && at.bit_index != 7);
+    return at.offset > e.source.valid || (at.offset == e.source.valid && at.bit_index != 7);
 }
 
 int16_t check_reader(engine& e) {
     if (!past_delivered_data(e)) return 0;
-    if (e.in.exhausted)
-        return fail_named(e, JPEG_EARLY_END,
-                          "  abort - premature end of data in file: ", e.source_name);
+    if (e.source.exhausted) return fail(message::premature_end, e.source.name);
     // The MCU ran past a full buffer: no correct data is that large.
-    return fail_named(e, JPEG_BAD_DATA, "  abort - invalid JPEG/JFIF file: ", e.source_name);
+    return fail(message::invalid_jpeg, e.source.name);
+}
+
+// The entropy-coded data starts where the header parser left the reader; when a segment's
+// length carried the position past the bytes read, the source is read on to it first.
+int16_t first_input(engine& e) {
+    source_reader& in = e.source;
+    while (in.pos > in.valid && !in.exhausted)
+        if (!refill_source(in)) return in.failure;
+    start_reader(e, in.pos < in.valid ? in.pos : in.valid, 7);
+    return 0;
 }
 
 // ---- Set-up ------------------------------------------------------------------------------------
-int16_t check_buffers(engine& e) {
-    jpeg_control* ctl = e.ctl;
-    const char* text = "  Memory Allocation Error  - abort\n";
+int16_t check_buffers(const jpeg_control* ctl) {
     if (!ctl->in_buf || !ctl->strip_buf || !ctl->in_buf_size || !ctl->strip_buf_size)
-        return fail(e, JPEG_SYSTEM_ERROR, text);
+        return fail(message::memory_allocation_query);
     const void* static_buffer = static_input_buffer;
     if (ctl->in_buf == static_buffer && ctl->in_buf_size != JPEG_STATIC_BUFFER_SIZE)
-        return fail(e, JPEG_SYSTEM_ERROR, text);
-    if (ctl->strip_buf == static_buffer) return fail(e, JPEG_SYSTEM_ERROR, text);
+        return fail(message::memory_allocation_query);
+    if (ctl->strip_buf == static_buffer) return fail(message::memory_allocation_query);
     if (ctl->src_type != SourceFile && ctl->src_type != SourceFunction &&
         ctl->src_type != SourceMemDib)
-        return fail(e, JPEG_UNSUPPORTED, "  jpeg_control.src_type is unsupported  - abort\n");
+        return fail(message::src_type_unsupported);
     if (ctl->dst_type != DestFile && ctl->dst_type != DestFunction && ctl->dst_type != DestMemDib)
-        return fail(e, JPEG_UNSUPPORTED, "  jpeg_control.dst_type is invalid - abort\n");
-    return 0;
-}
-
-void name_source(engine& e) {
-    const char* name = e.ctl->src_type == SourceFile       ? static_cast<const char*>(e.ctl->src)
-                       : e.ctl->src_type == SourceFunction ? "SourceFunction"
-                                                           : "SourceMemDib";
-    std::strncpy(e.source_name, name ? name : "", 79);
-}
-
-int16_t parse_header(engine& e) {
-    jpeg_control* ctl = e.ctl;
-    ctl->image_kind = 0;
-    HFILE handle;
-    if (ctl->src_type == SourceFunction) {
-        counted = function_count{};
-        counted.read = reinterpret_cast<jpeg_read_proc>(ctl->src);
-        if (!counted.read)
-            return fail(e, JPEG_BAD_SOURCE, "  jpeg_control.src_type is unsupported  - abort\n");
-        ctl->src = reinterpret_cast<void*>(&counting_read);
-        handle = parse_jpeg_header(e.source_name, &e.info, ctl, 0);
-        ctl->src = reinterpret_cast<void*>(counted.read);
-    } else {
-        // The parse of a compact file marks the record's destination as a file (for writing the
-        // tables-only file beside it); the expansion keeps the destination it was given.
-        int16_t dst_type = ctl->dst_type;
-        // A JPEG DIB in memory is named "SourceMemDib" in the parser's messages.
-        const char* path =
-            ctl->src_type == SourceFile ? static_cast<const char*>(ctl->src) : e.source_name;
-        handle = parse_jpeg_header(path, &e.info, ctl, 0);
-        ctl->dst_type = dst_type;
-    }
-    if (handle == HFILE_ERROR) return ctl->status = lib.status ? lib.status : JPEG_BAD_DATA;
-    if (ctl->src_type == SourceFile) e.files->source = e.in.file = handle;
-    return 0;
-}
-
-// Where the entropy-coded data lies once the header is parsed, and how long the source is.
-int16_t locate_data(engine& e, uint32_t* source_length) {
-    jpeg_control* ctl = e.ctl;
-    input_state& in = e.in;
-    in.buffer = static_cast<uint8_t*>(ctl->in_buf);
-    in.size = ctl->in_buf_size;
-    in.kind = ctl->src_type;
-    *source_length = 0;
-    if (ctl->src_type == SourceFile) {
-        LONG here = _llseek(in.file, 0, 1);
-        LONG length = _llseek(in.file, 0, 2);
-        _llseek(in.file, here, 0);
-        *source_length = length > 0 ? static_cast<uint32_t>(length) : 0;
-        return 0;
-    }
-    if (ctl->src_type == SourceFunction) {
-        in.read = counted.read;
-        // The parser's last fill asked for the room behind the bytes it kept; what the buffer
-        // holds is therefore the last (size - asked + got) bytes delivered.
-        uint32_t parser_size = in.size > 65535 ? 65535 : in.size;  // the parser's 16-bit counts
-        uint32_t held = counted.total <= parser_size
-                            ? counted.total
-                            : parser_size - counted.last_asked + counted.last_got;
-        uint32_t first = counted.total - held;  // stream offset of the buffer's first byte
-        if (e.info.data_offset < first || e.info.data_offset > counted.total)
-            return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
-        in.valid = held;
-        in.exhausted = counted.last_got < counted.last_asked;
-        return 0;
-    }
-    // SourceMemDib: the JPEG stream follows the 68-byte header and its colour table.
-    auto* header = static_cast<const BITMAPINFOHEADER*>(ctl->src);
-    uint32_t entries = header->biClrUsed;
-    if (entries == 0 && header->biBitCount == 8) entries = 256;
-    const uint8_t* data = reinterpret_cast<const uint8_t*>(header) + 68 + 4 * entries;
-    uint32_t copied = header->biSizeImage < in.size ? header->biSizeImage : in.size;
-    std::memcpy(in.buffer, data, copied);
-    in.dib_data = data + copied;
-    in.remainder = header->biSizeImage - copied;
-    in.valid = copied;
-    in.exhausted = in.remainder == 0;
+        return fail(message::dst_type_invalid);
     return 0;
 }
 
 int16_t check_buffer_sizes(engine& e, uint32_t source_length) {
     jpeg_control* ctl = e.ctl;
     uint32_t need = source_length == 0 || source_length > least_input ? least_input : source_length;
-    if (ctl->in_buf_size < need)
-        return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+    if (ctl->in_buf_size < need) return fail(message::buffers_inadequate);
     // The strip size of the request as it stands; a memory DIB follows the image, whatever
     // pixel format the record asks for.
     jpeg_control probe = *ctl;
@@ -300,9 +164,8 @@ int16_t check_buffer_sizes(engine& e, uint32_t source_length) {
     if (ctl->dst_type == DestMemDib) probe.pixel_format = 0;
     uint32_t strip = strip_size(&probe);
     if (probe.status != 0)  // the format cannot be made from these pixels
-        return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
-    if (ctl->strip_buf_size < strip)
-        return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+        return fail(message::unsupported_conversion);
+    if (ctl->strip_buf_size < strip) return fail(message::buffers_inadequate);
     return 0;
 }
 
@@ -319,21 +182,21 @@ void describe_image(engine& e) {
 
 void choose_margin(engine& e) {
     if ((e.ctl->colour_kind & 0xFF) != COLOUR_KIND_COLOUR) {
-        e.in.margin = 128;
+        e.margin = 128;
         return;
     }
     switch (e.ctl->sampling) {
         case SAMPLING_HR:
-            e.in.margin = 384;
-            message_set("  expanding hi-res image ");
+            e.margin = 384;
+            message_set(text_of(message::expanding_hi_res));
             break;
         case SAMPLING_MR:
-            e.in.margin = 512;
-            message_set("  expanding medium-res image ");
+            e.margin = 512;
+            message_set(text_of(message::expanding_medium_res));
             break;
         default:
-            e.in.margin = 768;
-            message_set("  expanding lo-res image ");
+            e.margin = 768;
+            message_set(text_of(message::expanding_lo_res));
     }
 }
 
@@ -360,85 +223,73 @@ output_path path_for(uint8_t format) {
 // colour or raw output of a grey image are refused rather than decoded from the wrong blocks.
 int16_t choose_path(engine& e) {
     e.path = path_for(e.dest.output_format);
-    if (e.path == output_path::none)
-        return fail_named(e, JPEG_BAD_DATA,
-                          "  abort - unexpected contents in file: ", e.source_name);
+    if (e.path == output_path::none) return fail(message::unexpected_contents, e.source.name);
     bool grey_image = e.image_components == 1;
-    if (grey_image != (e.path == output_path::grey))
-        return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
+    if (grey_image != (e.path == output_path::grey)) return fail(message::unsupported_conversion);
     if (e.path != output_path::raw) {
         uint32_t pixel = e.path == output_path::grey          ? 1
                          : e.path == output_path::sixteen_bit ? 2
                                                               : 3;
         // The rows laid out for the destination must be exactly the pixels this path writes.
         if (e.layout.row_length != pixel * e.ctl->width)
-            return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
+            return fail(message::unsupported_conversion);
     }
     return 0;
 }
 
-int16_t first_input(engine& e) {
-    if (e.in.kind == SourceFile) {
-        uint32_t got = read_source(e, e.in.buffer, e.in.size);
-        if (e.in.read_failed)
-            return fail_named(e, JPEG_FILE_ACCESS,
-                              "  abort - unable to read file: ", e.source_name);
-        e.in.valid = got;
-        note_short_read(e.in, e.in.size, got);
-        start_reader(e, 0, 7);
-        return 0;
+// The tables each component is decoded with: the quantisation table its frame component names
+// (in natural order) and the Huffman table pair its scan component names.
+void choose_component_tables(engine& e) {
+    int components = e.image_components == 1 ? 1 : 3;
+    for (int c = 0; c < components; ++c) {
+        natural_quant(quant_tables[e.header.frame.components[c].quant_table], e.quant[c]);
+        e.table_class[c] = e.header.scan.components[c].dc_table;
     }
-    uint32_t first = e.in.kind == SourceFunction ? counted.total - e.in.valid : 0;
-    start_reader(e, e.info.data_offset - first, 7);
-    return 0;
 }
 
 int16_t set_up(engine& e) {
     jpeg_control* ctl = e.ctl;
     e.requested_format = static_cast<uint8_t>(ctl->pixel_format & 0xFF);
-    if (e.requested_format == RAW_BLOCKS && ctl->strip_buf_size > 65530)
-        return fail(e, JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n");
-    if (int16_t s = parse_header(e)) return s;
-    if (ctl->image_kind == STREAM_TABLES_ONLY) return -1;  // nothing to decode
-    uint32_t source_length = 0;
-    if (int16_t s = locate_data(e, &source_length)) return s;
+    if (e.requested_format == RAW_BLOCKS && ctl->strip_buf_size > JPEG_LARGEST_SINGLE_STRIP)
+        return fail(message::unsupported_conversion);
+    if (int16_t s = parse_jpeg_header(e.source, ctl, source_display_name(ctl, false), 0,
+                                      quant_tables, &e.header, &e.info))
+        return s;
+    install_header_tables(e.header.tables);
+    if (ctl->image_kind == STREAM_TABLES_ONLY) {  // nothing to decode
+        e.tables_only = true;
+        return 0;
+    }
+    uint32_t source_length = e.source.kind == SourceFile ? e.source.file_length : 0;
     if (int16_t s = check_buffer_sizes(e, source_length)) return s;
     describe_image(e);
     choose_margin(e);
     if (e.requested_format == RGB_565 || e.requested_format == RGB_555) ctl->bytes_per_pixel = 2;
-    if (int16_t s = set_up_destination(ctl, &e.info, &e.dest)) return s;
+    if (int16_t s = set_up_destination(ctl, &e.info, &e.dest, &e.output)) return s;
     // Blocks are decoded as asked whatever the destination; only a write function takes them
     // (delivery refuses the others).
     if (e.requested_format == RAW_BLOCKS) e.dest.output_format = RAW_BLOCKS;
-    if (ctl->dst_type == DestFile) {
-        e.files->destination = e.dest.file;
-        e.files->output_created = true;
-        std::memcpy(e.files->output_name, e.dest.name, sizeof e.files->output_name);
-    }
     e.mcu = shape_for(ctl->sampling, e.image_components);
     uint32_t mcus = (uint32_t{ctl->width} + e.mcu.width - 1) / e.mcu.width;
     if (!lay_out_strips(ctl, e.dest, ctl->sampling, mcus * e.mcu.blocks * 128, &e.layout))
-        return fail(e, JPEG_BUFFER_OVERFLOW, "  Application Buffer(s) Inadequate  - abort\n");
+        return fail(message::buffers_inadequate);
     if (int16_t s = choose_path(e)) return s;
-    message_set("Expanding");
+    message_set(text_of(message::expanding));
     call_advisory();
-    lib.restart_count = 0;
+    e.scan = scan_state{};
+    e.scan.restart_interval = e.header.restart_interval;
     e.meter_rows = 0;
     e.meter_total = static_cast<uint16_t>(e.layout.height > 0xFFFF ? 0xFFFF : e.layout.height);
-    lib.dc_predictor[0] = lib.dc_predictor[1] = lib.dc_predictor[2] = 0;
-    natural_quant(lib.luma_quant, e.luma_quant);
-    natural_quant(lib.chroma_quant, e.chroma_quant);
+    choose_component_tables(e);
     return first_input(e);
 }
 
-// ---- The strip loop --------------------------------------------------------------------------
 // ---- One MCU (F.2.2: each block decoded, A.3.3: dequantised and transformed) -----------------
 void decode_samples(engine& e, int component, int16_t out[64]) {
     alignas(16) int16_t coefficients[64];
-    int table_class = component == 0 ? 0 : 1;
-    lib.dc_predictor[component] =
-        decode_block_natural(e.reader, lib.dc_predictor[component], table_class, coefficients);
-    inverse_dct_natural(out, component == 0 ? e.luma_quant : e.chroma_quant, coefficients);
+    int16_t& predictor = e.scan.dc_predictor[component];
+    predictor = decode_block_natural(e.reader, predictor, e.table_class[component], coefficients);
+    inverse_dct_natural(out, e.quant[component], coefficients);
 }
 
 int16_t decode_mcu(engine& e, uint32_t index) {
@@ -476,9 +327,9 @@ int16_t decode_strip(engine& e) {
     for (uint32_t m = 0; m < mcus; ++m) {
         // Restart intervals count MCUs 1 .. interval; with none defined the count stays 1 and
         // the restart check runs before every MCU.
-        bool due = advance_restart_count(lib.restart_count, lib.restart_interval);
+        bool due = advance_restart_count(e.scan.restart_count, e.scan.restart_interval);
         if (int16_t s = refill(e)) return s;
-        if (due) restart_check(e.reader, lib.dc_predictor);
+        if (due) restart_check(e.reader, e.scan.dc_predictor);
         if (int16_t s = decode_mcu(e, m)) return s;
     }
     return 0;
@@ -502,23 +353,19 @@ int16_t run_strips(engine& e) {
     return 0;
 }
 
-void close_files(engine& e) {
-    if (e.files->source > 0) _lclose(e.files->source);
-    if (e.files->destination > 0) _lclose(e.files->destination);
-    e.files->source = 0;
-    e.files->destination = 0;
+int16_t expand(engine& e) {
+    if (int16_t s = set_up(e)) return s;
+    if (e.tables_only) {
+        e.ctl->content = CONTENT_TABLES_ONLY;
+        return 0;
+    }
+    return run_strips(e);
 }
 
 }  // namespace
 
-int16_t run_scan_engine(jpeg_control* ctl, expand_files* files) {
-    engine e;
-    e.ctl = ctl;
-    e.files = files;
-    if (!init_guard()) return fail(e, JPEG_SYSTEM_ERROR, "\t  Memory Allocation Error  - abort\n");
-    if (int16_t s = check_buffers(e)) return s;
-    if (lib.busy) return 0;  // nested: the running expansion is left as it is
-
+int16_t run_scan_engine(jpeg_control* ctl) {
+    if (int16_t s = check_buffers(ctl)) return ctl->status = s;
     lib.busy = true;
     lib.keep_locked = false;
     lock_tables();
@@ -526,17 +373,13 @@ int16_t run_scan_engine(jpeg_control* ctl, expand_files* files) {
     // tables under the running decoder.
     lib.keep_locked = true;
     ctl->status = 0;
-    name_source(e);
-
-    int16_t status = set_up(e);
-    if (status == -1) {  // a tables-only stream
-        close_files(e);
-        lib.busy = false;
-        ctl->content = CONTENT_TABLES_ONLY;
-        return ctl->status = 0;
-    }
-    if (status == 0) status = run_strips(e);
-    close_files(e);
+    int16_t status;
+    {
+        engine e;
+        e.ctl = ctl;
+        status = expand(e);
+        finish_output(e.output, status == 0);
+    }  // the source file closes here
     lib.busy = false;
     return ctl->status = status;
 }
