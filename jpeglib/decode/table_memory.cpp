@@ -1,7 +1,7 @@
 // The table memory block: allocation at initialisation and the lock discipline around every use.
 #include "table_memory.h"
 
-#include "interface/library_state.h"
+#include "state/library_state.h"
 #include "platform/kernel.h"
 
 namespace zj {

@@ -3,7 +3,7 @@
 // working buffers, expands and frees them again.
 #include <cstring>
 
-#include "interface/library_state.h"
+#include "state/library_state.h"
 #include "interface/working_buffers.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"

@@ -4,21 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "zivojpeg.h"
+
 const char* status_text(int status) {
-    static const char* const texts[] = {
-        "",
-        "Invalid Source File",
-        "Invalid Destination File",
-        "Premature End-Of-File",
-        "Invalid File Header",
-        "File Data Invalid",
-        "Buffer Overflow",
-        "File Access Error",
-        "Unsupported File Format",
-        "System Error",
-        "Expansion Aborted",
-    };
-    return status >= 0 && status <= 10 ? texts[status] : "Unknown status";
+    const char* text = jpeg_status_text(status);
+    return text ? text : "Unknown status";
 }
 
 namespace {

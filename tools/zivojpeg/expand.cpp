@@ -39,8 +39,8 @@ int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
     return 0;
 }
 
-// Buffers laid out as the library expects them: a strip of 65,531 bytes or more is given as a
-// table of 8 block pointers.
+// Buffers laid out as the library expects them: a strip of JPEG_SPLIT_STRIP_SIZE bytes or more
+// is given as a table of 8 block pointers.
 struct expand_buffers {
     std::vector<uint8_t> input, strip;
     void* table[8] = {};
@@ -62,7 +62,7 @@ int16_t expand_one(const char* source, const char* destination) {
     buffers.strip.resize(ctl.strip_buf_size);
     ctl.in_buf = buffers.input.data();
     ctl.strip_buf = buffers.strip.data();
-    if (ctl.strip_buf_size >= 65531) {
+    if (ctl.strip_buf_size >= JPEG_SPLIT_STRIP_SIZE) {
         size_t block = (ctl.strip_buf_size + 7) / 8;
         buffers.strip.resize(block * 8);
         for (int i = 0; i < 8; ++i) buffers.table[i] = buffers.strip.data() + i * block;

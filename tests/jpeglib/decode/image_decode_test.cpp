@@ -16,7 +16,8 @@
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
 #include "fixtures.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 #include "reference_forms.h"
 #include "zivojpeg.h"
 

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "decode/table_memory.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 #include "platform/kernel.h"
 
 namespace {

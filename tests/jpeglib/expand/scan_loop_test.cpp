@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "expand_fixtures.h"
-#include "interface/library_state.h"
-#include "interface/static_input_buffer.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace {

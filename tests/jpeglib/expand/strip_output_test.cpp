@@ -2,7 +2,7 @@
 // (top-down and bottom-up), memory DIBs (bottom-up) and write functions (8-row groups). Each
 // strip's rows are filled with their image row number, so every delivered row says where it
 // came from.
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST_P(strip_delivery, every_row_lands_in_its_place) {
     std::vector<uint8_t*> table(8);
     if (c.split) {
         ctl.strip_buf_size = stride * s;
-        ASSERT_GE(ctl.strip_buf_size, zj::split_strip_size);
+        ASSERT_GE(ctl.strip_buf_size, JPEG_SPLIT_STRIP_SIZE);
         uint32_t block = (ctl.strip_buf_size + 7) / 8;
         strip.resize(size_t(block) * 8);
         for (int i = 0; i < 8; ++i) table[i] = strip.data() + size_t(i) * block;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "interface/static_input_buffer.h"
+#include "state/static_input_buffer.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
 

@@ -9,7 +9,8 @@
 
 #include "format_fixtures.h"
 #include "formats/output_header_area.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -29,9 +30,8 @@ identified identify(const std::string& path) {
     zj::message_clear();
     identified r{};
     std::memset(&r.info, 0xEE, sizeof r.info);
-    r.file = zj::identify_file(name, &r.info);
+    r.status = zj::identify_file(name, &r.info, &r.file);
     r.message = zj::message_text();
-    r.status = zj::lib.status;
     r.name = name;
     r.first_byte = -1;
     if (r.file != HFILE_ERROR) {

@@ -7,7 +7,8 @@
 
 #include "format_fixtures.h"
 #include "formats/identify.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 #include "platform/kernel.h"
 
 namespace {
@@ -63,7 +64,7 @@ class TiffHeader : public ::testing::Test {
         std::strncpy(buffer, path.c_str(), 79);
         zj::message_clear();
         result r{};
-        r.file = zj::identify_file(buffer, &r.info);
+        zj::identify_file(buffer, &r.info, &r.file);
         r.message = zj::message_text();
         r.first_byte = -1;
         if (r.file != HFILE_ERROR) {

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "../parser/jpeg_bytes.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 #include "platform/kernel.h"
 
 using namespace jb;

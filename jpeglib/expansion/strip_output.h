@@ -10,12 +10,11 @@
 
 namespace zj {
 
-// Strip buffers of this size or more are given as a table of 8 block pointers.
-constexpr uint32_t split_strip_size = 65531;
+struct output_file;
 
 struct strip_destination {
     int16_t kind = 0;                 // DestFile, DestFunction or DestMemDib
-    HFILE file = HFILE_ERROR;         // DestFile: read-write handle, open until the scan ends
+    HFILE file = HFILE_ERROR;         // DestFile: the output file's handle (its owner closes it)
     uint32_t data_offset = 0;         // DestFile: file offset of the first pixel row
     uint8_t* dib_pixels = nullptr;    // DestMemDib: first byte of the pixel rows
     jpeg_write_proc write = nullptr;  // DestFunction
@@ -37,11 +36,13 @@ struct strip_layout {
     void* upper_rows[8] = {};    // split: the library's table of the pointers to rows 8 to 15
 };
 
-// Creates the output file, checks and fills the memory DIB's header, or takes the write
-// function; sets the record's file_type and pixel_format to what will be produced. `info` is
-// the parsed image (width, height, components); its components become bytes_per_pixel so that
-// a 16-bit request makes a 16-bit Targa file. Returns the status (message composed on failure).
-int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest);
+// Creates the output file in `output`, checks and fills the memory DIB's header, or takes the
+// write function; sets the record's file_type and pixel_format to what will be produced. `info`
+// is the parsed image (width, height, components); its components become bytes_per_pixel so
+// that a 16-bit request makes a 16-bit Targa file. Returns the status (message composed on
+// failure).
+int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest,
+                           output_file* output);
 
 // Lays out the rows for the destination's output; `raw_row_size` is the size of one MCU row of
 // blocks for RAW_BLOCKS. False when the strip buffer cannot hold a strip laid out this way.

@@ -1,18 +1,17 @@
 // Strip output: setting up the destination and delivering each decoded strip to it.
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 
 #include <cstring>
 
 #include "decode/copy_huge.h"
 #include "formats/output_file.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace zj {
 
 namespace {
-
-constexpr int16_t access_error = JPEG_FILE_ACCESS;
 
 // Copies at most 79 characters and the terminator into an 80-byte name buffer.
 void copy_name(char* to, const char* from) {
@@ -21,48 +20,33 @@ void copy_name(char* to, const char* from) {
     to[n] = '\0';
 }
 
-int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest) {
+int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest,
+                    output_file* output) {
     const char* name = static_cast<const char*>(ctl->dst);
     // create_output_file takes an 80-byte buffer it may rewrite; a longer name cannot be a
     // valid destination and is refused as one, never cut to a different name.
-    if (!name || std::strlen(name) > 79) {
-        message_compose("  abort - invalid filename: ", name);
-        return ctl->status = JPEG_BAD_DESTINATION;
-    }
+    if (!name || std::strlen(name) > 79) return fail(message::invalid_filename, name);
     copy_name(dest->name, name);
     char buffer[80];
     copy_name(buffer, name);
     info->components = static_cast<uint16_t>(ctl->bytes_per_pixel);
-    ctl->status = 0;
-    HFILE file = create_output_file(buffer, info, ctl);
-    if (file == HFILE_ERROR) {
-        // A header that could not be written completely leaves the status as it was; the
-        // expansion must not go on with no file all the same.
-        if (ctl->status == 0) {
-            message_compose("  abort - unable to write file: ", dest->name);
-            ctl->status = access_error;
-        }
-        return ctl->status;
-    }
+    bool bottom_up = (ctl->pixel_format & PIXEL_BOTTOM_UP) != 0;
+    if (int16_t status = create_output_file(buffer, info, bottom_up, output)) return status;
     // A described raw destination writes the data file its description names: that is the
     // file this expansion made.
     copy_name(dest->name, buffer);
-    dest->file = file;
+    dest->file = output->handle;
     dest->data_offset = info->data_offset;
     dest->output_format = static_cast<uint8_t>(info->pixel_type & 0xFF);
     ctl->file_type = static_cast<int16_t>(info->file_type);
-    dest->bottom_up = info->file_type == FILE_BMP_8 || info->file_type == FILE_BMP_24 ||
-                      (ctl->pixel_format & PIXEL_BOTTOM_UP);
+    dest->bottom_up = info->file_type == FILE_BMP_8 || info->file_type == FILE_BMP_24 || bottom_up;
     return 0;
 }
 
 int16_t set_up_function(jpeg_control* ctl, strip_destination* dest) {
     copy_name(dest->name, "DestFunction");
     dest->write = reinterpret_cast<jpeg_write_proc>(ctl->dst);
-    if (!dest->write) {
-        message_compose("  abort - invalid destination: ", dest->name);
-        return ctl->status = JPEG_BAD_DESTINATION;
-    }
+    if (!dest->write) return fail(message::invalid_destination, dest->name);
     dest->output_format = static_cast<uint8_t>(ctl->pixel_format & 0xFF);
     dest->bottom_up = false;
     return 0;
@@ -72,10 +56,7 @@ int16_t set_up_memory_dib(jpeg_control* ctl, strip_destination* dest) {
     copy_name(dest->name, "DestMemDib");
     auto* header = static_cast<BITMAPINFOHEADER*>(ctl->dst);
     uint32_t header_size = prepare_dib_header(ctl, header);
-    if (header_size == 0) {
-        message_set("  Memory DIB Allocation Error  - abort\n");
-        return ctl->status = JPEG_SYSTEM_ERROR;
-    }
+    if (header_size == 0) return fail(message::memory_dib_unusable);
     dest->dib_pixels = reinterpret_cast<uint8_t*>(header) + header_size;
     bool grey = ctl->bytes_per_pixel == 1;
     dest->output_format = grey ? MONO_8 : BGR_888;
@@ -98,9 +79,8 @@ bool write_bytes(HFILE file, const uint8_t* bytes, uint32_t count) {
     return _lwrite(file, bytes, count) == count;
 }
 
-int16_t write_failed(jpeg_control* ctl, const strip_destination& dest) {
-    message_compose("  abort - unable to write file: ", dest.name);
-    return ctl->status = access_error;
+int16_t write_failed(jpeg_control*, const strip_destination& dest) {
+    return fail(message::unable_to_write, dest.name);
 }
 
 // Image row y of the strip's first row plus i, counted from the top of the image.
@@ -180,13 +160,14 @@ int16_t deliver_to_function(jpeg_control* ctl, const strip_destination& dest,
 
 }  // namespace
 
-int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest) {
+int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest,
+                           output_file* output) {
     *dest = strip_destination{};
     dest->kind = ctl->dst_type;
     int16_t status = 0;
     switch (ctl->dst_type) {
         case DestFile:
-            status = set_up_file(ctl, info, dest);
+            status = set_up_file(ctl, info, dest, output);
             break;
         case DestFunction:
             status = set_up_function(ctl, dest);
@@ -195,8 +176,7 @@ int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination
             status = set_up_memory_dib(ctl, dest);
             break;
         default:
-            message_set("  jpeg_control.dst_type is invalid - abort\n");
-            status = ctl->status = JPEG_UNSUPPORTED;
+            status = fail(message::dst_type_invalid);
     }
     if (status) return status;
     ctl->pixel_format =
@@ -234,7 +214,7 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
         dest.output_format == RAW_BLOCKS || rest == 0 ? 0 : static_cast<int>(s - rest);
 
     // The rows of one strip must fit the strip buffer as it is addressed.
-    layout->split = ctl->strip_buf_size >= split_strip_size;
+    layout->split = ctl->strip_buf_size >= JPEG_SPLIT_STRIP_SIZE;
     uint64_t stride = layout->padded_length;
     if (dest.output_format == RAW_BLOCKS) {
         if (layout->split || raw_row_size > ctl->strip_buf_size) return false;
