@@ -339,6 +339,7 @@ int16_t run_strips(engine& e) {
     const strip_layout& layout = e.layout;
     for (uint32_t k = 0; k < layout.strips; ++k) {
         if (abort_requested()) return e.ctl->status = JPEG_ABORTED;
+        aim_strip_rows(e.dest, &e.layout, k);  // a memory DIB's rows are written in place
         if (e.path != output_path::raw) clear_row_padding(layout);
         if (int16_t s = decode_strip(e)) return s;
         bool last = k + 1 == layout.strips;

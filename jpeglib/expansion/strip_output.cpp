@@ -133,6 +133,7 @@ bool windows_3_0() {
 
 void deliver_to_memory_dib(const strip_destination& dest, const strip_layout& layout, uint32_t k,
                            int rows) {
+    if (layout.in_place) return;  // the decoder wrote the DIB's rows themselves
     uint32_t stride = layout.padded_length;
     bool own_copy = windows_3_0();
     for (int i = rows - 1; i >= 0; --i) {
@@ -215,6 +216,8 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
 
     // The rows of one strip must fit the strip buffer as it is addressed.
     layout->split = ctl->strip_buf_size >= JPEG_SPLIT_STRIP_SIZE;
+    layout->in_place = dest.kind == DestMemDib && dest.output_format != RAW_BLOCKS &&
+                       dest.dib_pixels != nullptr && dest.bottom_up;
     uint64_t stride = layout->padded_length;
     if (dest.output_format == RAW_BLOCKS) {
         if (layout->split || raw_row_size > ctl->strip_buf_size) return false;
@@ -224,7 +227,7 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
     if (!layout->split) {
         if (stride * s > ctl->strip_buf_size) return false;
         auto* base = static_cast<uint8_t*>(ctl->strip_buf);
-        for (uint32_t i = 0; i < s; ++i) layout->row[i] = base + i * stride;
+        for (uint32_t i = 0; i < s; ++i) layout->row[i] = layout->buffer_row[i] = base + i * stride;
         return true;
     }
     // Split: each of the caller's 8 blocks holds ceil(size / 8) bytes: row i in block i, and
@@ -234,13 +237,25 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
     auto** table = static_cast<uint8_t**>(ctl->strip_buf);
     for (int i = 0; i < 8; ++i) {
         if (!table[i]) return false;
-        layout->row[i] = table[i];
+        layout->row[i] = layout->buffer_row[i] = table[i];
         if (s == 16) {
-            layout->row[8 + i] = table[i] + stride;
+            layout->row[8 + i] = layout->buffer_row[8 + i] = table[i] + stride;
             layout->upper_rows[i] = layout->row[8 + i];
         }
     }
     return true;
+}
+
+void aim_strip_rows(const strip_destination& dest, strip_layout* layout, uint32_t k) {
+    if (!layout->in_place) return;
+    for (int i = 0; i < layout->strip_height; ++i) {
+        uint32_t y = image_row(*layout, k, i);
+        layout->row[i] =
+            y < layout->height
+                ? dest.dib_pixels + static_cast<size_t>(layout->height - 1 - y) *
+                                        layout->padded_length
+                : layout->buffer_row[i];
+    }
 }
 
 void clear_row_padding(const strip_layout& layout) {

@@ -32,7 +32,9 @@ struct strip_layout {
     uint32_t strips = 0;         // ceil(height / strip_height)
     int missing_rows = 0;        // rows of the last strip beyond height
     bool split = false;          // strip_buf is the caller's table of 8 block pointers
-    uint8_t* row[16] = {};       // the rows of a strip in the strip buffer
+    bool in_place = false;       // the rows are the memory DIB's own (aim_strip_rows)
+    uint8_t* row[16] = {};       // where the rows of the current strip are written
+    uint8_t* buffer_row[16] = {};  // the rows of a strip in the strip buffer
     void* upper_rows[8] = {};    // split: the library's table of the pointers to rows 8 to 15
 };
 
@@ -48,6 +50,11 @@ int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination
 // blocks for RAW_BLOCKS. False when the strip buffer cannot hold a strip laid out this way.
 bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int sampling,
                     uint32_t raw_row_size, strip_layout* layout);
+
+// Points the rows of strip `k` where the decoder is to write them: for a memory DIB (pixels,
+// not blocks) the DIB's own rows, so that delivery has nothing to copy, and the strip buffer's
+// rows for those beyond the image's last row; for every other destination the strip buffer's.
+void aim_strip_rows(const strip_destination& dest, strip_layout* layout, uint32_t k);
 
 // Sets the padding bytes at the end of every row of a strip to 0.
 void clear_row_padding(const strip_layout& layout);

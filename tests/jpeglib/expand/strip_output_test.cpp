@@ -131,6 +131,13 @@ TEST_P(strip_delivery, every_row_lands_in_its_place) {
     EXPECT_EQ(layout.strips, (counted + s - 1) / s);
 
     for (uint32_t k = 0; k < layout.strips; ++k) {
+        zj::aim_strip_rows(dest, &layout, k);
+        for (int i = 0; i < s; ++i) {
+            // A memory DIB's rows are written in place; the rows beyond the image, and every
+            // other destination's, in the strip buffer.
+            bool in_dib = layout.row[i] >= dib.data() && layout.row[i] < dib.data() + dib.size();
+            EXPECT_EQ(in_dib, c.kind == DestMemDib && k * s + i < c.height) << k << "," << i;
+        }
         for (int i = 0; i < s; ++i) {  // a decoded strip: pixels marked, stale padding
             std::memset(layout.row[i], mark(k * s + i), pixel_row);
             std::memset(layout.row[i] + pixel_row, 0xEE, stride - pixel_row);
