@@ -216,7 +216,10 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
 
     // The rows of one strip must fit the strip buffer as it is addressed.
     layout->split = ctl->strip_buf_size >= JPEG_SPLIT_STRIP_SIZE;
-    layout->in_place = dest.kind == DestMemDib && dest.output_format != RAW_BLOCKS &&
+    // A colour memory DIB is decoded in place. Grey rows are not: their 8-byte pieces land in
+    // eight DIB rows per block, and measured slower than decoding into the strip buffer and
+    // copying whole rows (docs/performance.md).
+    layout->in_place = dest.kind == DestMemDib && dest.output_format == BGR_888 &&
                        dest.dib_pixels != nullptr && dest.bottom_up;
     uint64_t stride = layout->padded_length;
     if (dest.output_format == RAW_BLOCKS) {
@@ -250,11 +253,10 @@ void aim_strip_rows(const strip_destination& dest, strip_layout* layout, uint32_
     if (!layout->in_place) return;
     for (int i = 0; i < layout->strip_height; ++i) {
         uint32_t y = image_row(*layout, k, i);
-        layout->row[i] =
-            y < layout->height
-                ? dest.dib_pixels + static_cast<size_t>(layout->height - 1 - y) *
-                                        layout->padded_length
-                : layout->buffer_row[i];
+        layout->row[i] = y < layout->height
+                             ? dest.dib_pixels + static_cast<size_t>(layout->height - 1 - y) *
+                                                     layout->padded_length
+                             : layout->buffer_row[i];
     }
 }
 

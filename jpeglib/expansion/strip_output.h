@@ -24,18 +24,18 @@ struct strip_destination {
 };
 
 struct strip_layout {
-    uint32_t row_length = 0;     // bytes of pixels per row
-    uint32_t padding = 0;        // zero bytes after the pixels of a row
-    uint32_t padded_length = 0;  // distance from one row to the next
-    int strip_height = 8;        // 8, or 16 for sampling code 19
-    uint32_t height = 0;         // image rows (rounded up to 8 for DestFunction)
-    uint32_t strips = 0;         // ceil(height / strip_height)
-    int missing_rows = 0;        // rows of the last strip beyond height
-    bool split = false;          // strip_buf is the caller's table of 8 block pointers
-    bool in_place = false;       // the rows are the memory DIB's own (aim_strip_rows)
-    uint8_t* row[16] = {};       // where the rows of the current strip are written
+    uint32_t row_length = 0;       // bytes of pixels per row
+    uint32_t padding = 0;          // zero bytes after the pixels of a row
+    uint32_t padded_length = 0;    // distance from one row to the next
+    int strip_height = 8;          // 8, or 16 for sampling code 19
+    uint32_t height = 0;           // image rows (rounded up to 8 for DestFunction)
+    uint32_t strips = 0;           // ceil(height / strip_height)
+    int missing_rows = 0;          // rows of the last strip beyond height
+    bool split = false;            // strip_buf is the caller's table of 8 block pointers
+    bool in_place = false;         // the rows are the memory DIB's own (aim_strip_rows)
+    uint8_t* row[16] = {};         // where the rows of the current strip are written
     uint8_t* buffer_row[16] = {};  // the rows of a strip in the strip buffer
-    void* upper_rows[8] = {};    // split: the library's table of the pointers to rows 8 to 15
+    void* upper_rows[8] = {};      // split: the library's table of the pointers to rows 8 to 15
 };
 
 // Creates the output file in `output`, checks and fills the memory DIB's header, or takes the
@@ -51,9 +51,10 @@ int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination
 bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int sampling,
                     uint32_t raw_row_size, strip_layout* layout);
 
-// Points the rows of strip `k` where the decoder is to write them: for a memory DIB (pixels,
-// not blocks) the DIB's own rows, so that delivery has nothing to copy, and the strip buffer's
-// rows for those beyond the image's last row; for every other destination the strip buffer's.
+// Points the rows of strip `k` where the decoder is to write them: for a colour memory DIB the
+// DIB's own rows, so that delivery has nothing to copy, and the strip buffer's rows for those
+// beyond the image's last row; for every other destination (a grey memory DIB too) the strip
+// buffer's.
 void aim_strip_rows(const strip_destination& dest, strip_layout* layout, uint32_t k);
 
 // Sets the padding bytes at the end of every row of a strip to 0.
