@@ -2,9 +2,10 @@
 // (F.2.2.2), each code found through the lookahead table or the full search.
 //
 // Two forms share the symbol steps. Where the input buffer holds more than a block can possibly
-// take, the block is decoded with the read-ahead topped up before every pair of symbols with
-// no test against the buffer's end; elsewhere (the last bytes of the buffer) each top-up is
-// bounded by the bytes the buffer holds, as the bit reader's own does.
+// take, the block is decoded with the read-ahead topped up before every three symbols with no
+// test against the buffer's end; elsewhere (the last bytes of the buffer) each top-up is
+// bounded by the bytes the buffer holds, as the bit reader's own does. Only the coefficients a
+// symbol places are written, after one clear of the block (a ZRL places its sixteenth zero).
 #include "block_decoder.h"
 
 #include <cstring>
