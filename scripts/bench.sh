@@ -34,7 +34,7 @@ for q in 85 95; do
     cjpeg -quality "$q" "${args[@]}" -outfile "$jpg" "$tmp/plasma.ppm"
     hyperfine -N --warmup 3 --runs 20 --export-json "$tmp/run.json" \
       "$build/bin/zivojpeg expand -q $jpg $tmp/zivo.bmp" \
-      "djpeg -nosmooth -pnm -outfile $tmp/ref.ppm $jpg" >/dev/null
+      "djpeg -nosmooth -pnm -outfile $tmp/ref.ppm $jpg" >/dev/null 2>&1
     /usr/bin/python3 - "$tmp/run.json" "$name" "$q" <<'PY'
 import json, sys
 runs = json.load(open(sys.argv[1]))["results"]
