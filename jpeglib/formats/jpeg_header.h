@@ -11,10 +11,10 @@ namespace zj {
 
 // One component of a frame header (B.2.2).
 struct frame_component {
-    uint8_t id = 0;                  // Ci
-    uint8_t horizontal_sampling = 0; // Hi
-    uint8_t vertical_sampling = 0;   // Vi
-    uint8_t quant_table = 0;         // Tqi
+    uint8_t id = 0;                   // Ci
+    uint8_t horizontal_sampling = 0;  // Hi
+    uint8_t vertical_sampling = 0;    // Vi
+    uint8_t quant_table = 0;          // Tqi
 };
 
 // Frame header (B.2.2). Only one- and three-component frames are decoded.
@@ -35,11 +35,11 @@ struct scan_component {
 
 // Scan header (B.2.3).
 struct scan_header {
-    uint8_t component_count = 0;   // Ns
+    uint8_t component_count = 0;  // Ns
     scan_component components[4];
-    uint8_t spectral_start = 0;    // Ss
-    uint8_t spectral_end = 0;      // Se
-    uint8_t approximation = 0;     // Ah (high nibble) and Al (low nibble)
+    uint8_t spectral_start = 0;  // Ss
+    uint8_t spectral_end = 0;    // Se
+    uint8_t approximation = 0;   // Ah (high nibble) and Al (low nibble)
 };
 
 // Quantisation table specification (B.2.4.1), 8-bit precision: Qk in zig-zag order.
@@ -55,8 +55,8 @@ constexpr int ac_symbol_limit = 162;
 
 // Huffman table specification (B.2.4.2): Tc and Th, the 16 counts Li and the values Vij.
 struct huffman_table_spec {
-    uint8_t class_and_id = 0;     // Tc (high nibble) and Th (low nibble)
-    uint16_t count = 0;           // the sum of the Li
+    uint8_t class_and_id = 0;                // Tc (high nibble) and Th (low nibble)
+    uint16_t count = 0;                      // the sum of the Li
     uint8_t bits_and_values[16 + 256] = {};  // L1..L16, then the values
 };
 

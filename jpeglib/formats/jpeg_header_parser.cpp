@@ -85,7 +85,7 @@ struct parse_state {
     bool tables_only_eoi = false;
     int16_t kind = 0;  // local stream kind, 0 while none is set
     bool first_comment_seen = false;
-    uint32_t data_start = 0;  // stream offset of the first entropy-coded byte (32-bit: no wrap)
+    uint32_t data_start = 0;     // stream offset of the first entropy-coded byte (32-bit: no wrap)
     uint32_t data_position = 0;  // the same in the reader's terms (a compact head is rebuilt)
     bool stopped_at_marker = false;
     int32_t y_quality = 0, c_quality = 0;
@@ -349,8 +349,7 @@ action_result on_com(parse_state& s, uint32_t segment_length) {
     uint32_t take = payload_length < comment_size ? payload_length : comment_size;
     std::memset(jfif_record->comment, 0, comment_size);
     r.pos += 2;
-    if (!copy_out(r, reinterpret_cast<uint8_t*>(jfif_record->comment), take))
-        return incomplete(s);
+    if (!copy_out(r, reinterpret_cast<uint8_t*>(jfif_record->comment), take)) return incomplete(s);
     return {};
 }
 
@@ -517,9 +516,9 @@ bool read_compact_header(const uint8_t* bytes, file_info* info) {
     return true;
 }
 
-int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* name,
-                          int32_t limit, const int16_t (*tables_in_force)[64],
-                          jpeg_header* header, file_info* info) {
+int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* name, int32_t limit,
+                          const int16_t (*tables_in_force)[64], jpeg_header* header,
+                          file_info* info) {
     // 1. Reset.
     *header = jpeg_header{};
     // Until a scan header says otherwise, luminance takes the first table pair and both

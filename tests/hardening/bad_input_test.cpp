@@ -20,18 +20,6 @@ using fixtures::Bytes;
 
 constexpr int refused = -1;  // any status 1..10
 
-const char* const status_texts[] = {"",
-                                    "Invalid Source File",
-                                    "Invalid Destination File",
-                                    "Premature End-Of-File",
-                                    "Invalid File Header",
-                                    "File Data Invalid",
-                                    "Buffer Overflow",
-                                    "File Access Error",
-                                    "Unsupported File Format",
-                                    "System Error",
-                                    "Expansion Aborted"};
-
 // A colour picture coded 2x1 with a restart interval, and a grey one: the streams the cases
 // damage.
 Bytes colour_stream() {
@@ -275,7 +263,7 @@ void check_run(const std::string& what, const hardening::tool_run& run, int expe
         EXPECT_EQ(run.exit_code, expected);
     }
     if (run.exit_code >= 1 && run.exit_code <= 10) {
-        EXPECT_NE(run.output.find(status_texts[run.exit_code]), std::string::npos);
+        EXPECT_NE(run.output.find(jpeg_status_text(run.exit_code)), std::string::npos);
     }
 }
 

@@ -52,7 +52,8 @@ library_names::library_names(const std::vector<std::string>& paths) : paths_(pat
     for (size_t i = 0; i < paths.size(); ++i) {
         if (opened[i] >= 0 && same_directory(opened[i], target)) {
             names_[i] = base_of(paths[i]);
-        } else if (opened[i] >= 0 && (paths[i][0] != '/' || paths[i].size() > longest_library_name)) {
+        } else if (opened[i] >= 0 &&
+                   (paths[i][0] != '/' || paths[i].size() > longest_library_name)) {
             names_[i] = "/proc/self/fd/" + std::to_string(opened[i]) + "/" + base_of(paths[i]);
             directories_.push_back(opened[i]);
             opened[i] = -1;

@@ -109,9 +109,8 @@ TEST(ForeignStreams, AbbreviatedImageUsesTheTablesOfATablesOnlyStream) {
     const fixtures::Encoded encoded = fixtures::encode(picture, settings);
     const Bytes full = fixtures::assemble(encoded, fixtures::default_layout(encoded));
     const std::string tables = dir.write(fixtures::tables_only_stream(settings));
-    const std::string abbreviated =
-        dir.write(fixtures::assemble(encoded, {Piece::kSoi, Piece::kSof, Piece::kScans,
-                                               Piece::kEoi}));
+    const std::string abbreviated = dir.write(
+        fixtures::assemble(encoded, {Piece::kSoi, Piece::kSof, Piece::kScans, Piece::kEoi}));
     // Another image with tables of its own comes first, so that nothing is left over.
     const std::string other = dir.write(fixtures::make_jpeg(picture, colour_settings(95)));
 
@@ -154,10 +153,10 @@ std::vector<table_case> table_cases() {
     third.quant[2] = fixtures::flat_quant(2);
     third.components[2].quant = 2;
     cases.push_back({"third_quant_table_for_cr", third, {}});
-    cases.push_back({"one_dqt_segment_per_table",
-                     third,
-                     {Piece::kSoi, Piece::kDqtEach, Piece::kSof, Piece::kDht, Piece::kScans,
-                      Piece::kEoi}});
+    cases.push_back(
+        {"one_dqt_segment_per_table",
+         third,
+         {Piece::kSoi, Piece::kDqtEach, Piece::kSof, Piece::kDht, Piece::kScans, Piece::kEoi}});
     // Every component codes with the first table pair.
     EncoderSettings shared = colour_settings(75);
     for (auto& c : shared.components) c.dc_table = c.ac_table = 0;
@@ -205,8 +204,7 @@ TEST(ForeignStreams, ScanWithMixedTablePairsIsRefused) {
     EncoderSettings mixed = colour_settings(75);
     mixed.components[1].dc_table = 1;
     mixed.components[1].ac_table = 0;
-    const std::string path =
-        dir.write(fixtures::make_jpeg(fixtures::photo(16, 16, 3, 2), mixed));
+    const std::string path = dir.write(fixtures::make_jpeg(fixtures::photo(16, 16, 3, 2), mixed));
     EXPECT_EQ(query(path), JPEG_UNSUPPORTED);
     EXPECT_FALSE(expand(path, 3));
 }

@@ -8,13 +8,14 @@
 #include "format_fixtures.h"
 #include "formats/identify.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace {
 
-const std::string decode_failure = "  abort - unable to decode file header: ";
-const std::string unsupported = "  abort - unsupported file format in file: ";
+const std::string decode_failure = zj::text_of(zj::message::undecodable_header);
+const std::string unsupported = zj::text_of(zj::message::unsupported_format);
 
 // A 4 x 2 image; `change` adjusts the entries before the pixels (8 bytes of 0xAB) are placed.
 struct tiff_case {

@@ -110,8 +110,10 @@ TEST_F(ImageFile, LaterHeadersAndTopDownBmpsAreRead) {
         uint16_t bits;
         bool top_down;
     } cases[] = {
-        {"v5_24.bmp", 124, 24, false}, {"v4_8.bmp", 108, 8, false},
-        {"top_down_24.bmp", 40, 24, true}, {"top_down_v5_8.bmp", 124, 8, true},
+        {"v5_24.bmp", 124, 24, false},
+        {"v4_8.bmp", 108, 8, false},
+        {"top_down_24.bmp", 40, 24, true},
+        {"top_down_v5_8.bmp", 124, 8, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
