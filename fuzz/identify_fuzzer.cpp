@@ -5,8 +5,8 @@
 
 #include "formats/identify.h"
 #include "fuzz_support.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;

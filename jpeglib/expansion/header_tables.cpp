@@ -34,7 +34,7 @@ void install_huffman_table(uint8_t class_and_id, const uint8_t* bits_and_values,
 
 void install_header_tables(const header_tables& tables) {
     for (int i = 0; i < tables.huffman_read; ++i) {
-        const huffman_table_spec& t = tables.huffman[i];
+        const huffman_table_definition& t = tables.huffman[i];
         install_huffman_table(t.class_and_id, t.bits_and_values, t.count);
     }
     for (int id = 0; id < quant_table_count; ++id)

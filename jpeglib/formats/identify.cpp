@@ -75,10 +75,14 @@ file_kind validate_kind(file_kind kind, const uint8_t* bytes, size_t count) {
         }
         case file_kind::bmp: {
             if (count < 34 || bytes[0] != 'B' || bytes[1] != 'M') return file_kind::unknown;
+            // The core header, a JPEG DIB's, the information header and its shorter forms, and
+            // the later versions that extend it (52 and 56 bytes with colour masks, 108 with a
+            // colour space, 124 with a profile: what image editors write by default).
             uint8_t header_size = bytes[14];
             bool size_ok = header_size == 12 ||
                            (header_size == 68 && std::memcmp(bytes + 30, "JPEG", 4) == 0) ||
-                           (header_size >= 16 && header_size <= 40);
+                           (header_size >= 16 && header_size <= 40) || header_size == 52 ||
+                           header_size == 56 || header_size == 108 || header_size == 124;
             if (!size_ok || bytes[15] || bytes[16] || bytes[17]) return file_kind::unknown;
             uint8_t bit_count = header_size == 12 ? bytes[24] : bytes[28];
             bool bits_ok = bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 24;

@@ -1,5 +1,5 @@
 // What the header parser reads from a JPEG stream, as records named after the syntax elements
-// of ISO/IEC 10918-1 B.2: the frame header, the first scan header, the table specifications and
+// of ISO/IEC 10918-1 B.2: the frame header, the first scan header, the table definitions and
 // the restart interval, with the Adobe colour transform (APP14) that says how the components
 // are coded. The parser fills one such value; the decoder's tables change only when a caller
 // installs it.
@@ -11,10 +11,10 @@ namespace zj {
 
 // One component of a frame header (B.2.2).
 struct frame_component {
-    uint8_t id = 0;                  // Ci
-    uint8_t horizontal_sampling = 0; // Hi
-    uint8_t vertical_sampling = 0;   // Vi
-    uint8_t quant_table = 0;         // Tqi
+    uint8_t id = 0;                   // Ci
+    uint8_t horizontal_sampling = 0;  // Hi
+    uint8_t vertical_sampling = 0;    // Vi
+    uint8_t quant_table = 0;          // Tqi
 };
 
 // Frame header (B.2.2). Only one- and three-component frames are decoded.
@@ -35,15 +35,15 @@ struct scan_component {
 
 // Scan header (B.2.3).
 struct scan_header {
-    uint8_t component_count = 0;   // Ns
+    uint8_t component_count = 0;  // Ns
     scan_component components[4];
-    uint8_t spectral_start = 0;    // Ss
-    uint8_t spectral_end = 0;      // Se
-    uint8_t approximation = 0;     // Ah (high nibble) and Al (low nibble)
+    uint8_t spectral_start = 0;  // Ss
+    uint8_t spectral_end = 0;    // Se
+    uint8_t approximation = 0;   // Ah (high nibble) and Al (low nibble)
 };
 
-// Quantisation table specification (B.2.4.1), 8-bit precision: Qk in zig-zag order.
-struct quant_table_spec {
+// Quantisation table definition (B.2.4.1), 8-bit precision: Qk in zig-zag order.
+struct quant_table_definition {
     bool defined = false;
     int16_t values[64] = {};
 };
@@ -53,18 +53,18 @@ struct quant_table_spec {
 constexpr int dc_symbol_limit = 12;
 constexpr int ac_symbol_limit = 162;
 
-// Huffman table specification (B.2.4.2): Tc and Th, the 16 counts Li and the values Vij.
-struct huffman_table_spec {
-    uint8_t class_and_id = 0;     // Tc (high nibble) and Th (low nibble)
-    uint16_t count = 0;           // the sum of the Li
+// Huffman table definition (B.2.4.2): Tc and Th, the 16 counts Li and the values Vij.
+struct huffman_table_definition {
+    uint8_t class_and_id = 0;                // Tc (high nibble) and Th (low nibble)
+    uint16_t count = 0;                      // the sum of the Li
     uint8_t bits_and_values[16 + 256] = {};  // L1..L16, then the values
 };
 
 // The tables a stream carries, in the order they are to be installed.
 struct header_tables {
-    quant_table_spec quant[4];      // by Tq: the last 8-bit table given for each
-    int quant_read = 0;             // 8-bit tables read (16-bit ones are ignored)
-    huffman_table_spec huffman[4];  // at most four per stream, in order
+    quant_table_definition quant[4];      // by Tq: the last 8-bit table given for each
+    int quant_read = 0;                   // 8-bit tables read (16-bit ones are ignored)
+    huffman_table_definition huffman[4];  // at most four per stream, in order
     int huffman_read = 0;
 };
 

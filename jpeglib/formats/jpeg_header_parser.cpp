@@ -85,7 +85,7 @@ struct parse_state {
     bool tables_only_eoi = false;
     int16_t kind = 0;  // local stream kind, 0 while none is set
     bool first_comment_seen = false;
-    uint32_t data_start = 0;  // stream offset of the first entropy-coded byte (32-bit: no wrap)
+    uint32_t data_start = 0;     // stream offset of the first entropy-coded byte (32-bit: no wrap)
     uint32_t data_position = 0;  // the same in the reader's terms (a compact head is rebuilt)
     bool stopped_at_marker = false;
     int32_t y_quality = 0, c_quality = 0;
@@ -177,7 +177,7 @@ action_result on_dqt(parse_state& s, uint32_t segment_end) {
         if (precision_and_id >> 4) break;
         if (segment_end - start < table_bytes) return header_invalid(s);
         if (!make_available(r, table_bytes)) return incomplete(s);
-        quant_table_spec& table = s.header.tables.quant[precision_and_id & 3];
+        quant_table_definition& table = s.header.tables.quant[precision_and_id & 3];
         for (int k = 0; k < 64; ++k) table.values[k] = r.at()[1 + k];
         table.defined = true;
         ++s.header.tables.quant_read;
@@ -269,7 +269,7 @@ action_result on_dht(parse_state& s, uint32_t segment_end) {
             !counts_fit_code_space(r.at() + 1))
             return header_invalid(s);
         if (!make_available(r, uint32_t(17 + count))) return header_invalid(s);
-        huffman_table_spec& table = tables.huffman[tables.huffman_read++];
+        huffman_table_definition& table = tables.huffman[tables.huffman_read++];
         table.class_and_id = class_and_id;
         table.count = uint16_t(count);
         std::memcpy(table.bits_and_values, r.at() + 1, size_t(16 + count));
@@ -299,7 +299,7 @@ int32_t estimate_quality(int16_t first_entry, int base_first_entry) {
 // the one in force.
 int16_t first_quant_entry(const parse_state& s, int component) {
     int id = s.header.frame.components[component].quant_table;
-    const quant_table_spec& own = s.header.tables.quant[id];
+    const quant_table_definition& own = s.header.tables.quant[id];
     return own.defined ? own.values[0] : s.tables_in_force[id][0];
 }
 
@@ -349,8 +349,7 @@ action_result on_com(parse_state& s, uint32_t segment_length) {
     uint32_t take = payload_length < comment_size ? payload_length : comment_size;
     std::memset(jfif_record->comment, 0, comment_size);
     r.pos += 2;
-    if (!copy_out(r, reinterpret_cast<uint8_t*>(jfif_record->comment), take))
-        return incomplete(s);
+    if (!copy_out(r, reinterpret_cast<uint8_t*>(jfif_record->comment), take)) return incomplete(s);
     return {};
 }
 
@@ -517,9 +516,9 @@ bool read_compact_header(const uint8_t* bytes, file_info* info) {
     return true;
 }
 
-int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* name,
-                          int32_t limit, const int16_t (*tables_in_force)[64],
-                          jpeg_header* header, file_info* info) {
+int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* name, int32_t limit,
+                          const int16_t (*tables_in_force)[64], jpeg_header* header,
+                          file_info* info) {
     // 1. Reset.
     *header = jpeg_header{};
     // Until a scan header says otherwise, luminance takes the first table pair and both

@@ -21,9 +21,9 @@ constexpr int32_t query_read_limit = 1024 + 65536;
 // with the message composed. Writes the control block's image_kind, sampling and colour_kind
 // (and for a compact file y_quality and c_quality), and fills the jfif_info that ctl->info
 // points to. The decoder's tables are not touched.
-int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* name,
-                          int32_t limit, const int16_t (*tables_in_force)[64],
-                          jpeg_header* header, file_info* info);
+int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* name, int32_t limit,
+                          const int16_t (*tables_in_force)[64], jpeg_header* header,
+                          file_info* info);
 
 // True when the first 16 bytes form an acceptable compact header; fills `info`.
 bool read_compact_header(const uint8_t* bytes, file_info* info);

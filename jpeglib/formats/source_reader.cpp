@@ -17,7 +17,8 @@ void choose_buffer(source_reader& r) {
     jpeg_control* ctl = r.ctl;
     if (ctl->in_buf && ctl->in_buf_size >= smallest_caller_buffer) {
         r.buf = static_cast<uint8_t*>(ctl->in_buf);
-        r.size = ctl->in_buf_size > largest_reader_buffer ? largest_reader_buffer : ctl->in_buf_size;
+        r.size =
+            ctl->in_buf_size > largest_reader_buffer ? largest_reader_buffer : ctl->in_buf_size;
         r.caller_buffer = true;
     } else {
         r.buf = r.own_buffer;

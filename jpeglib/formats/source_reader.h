@@ -18,17 +18,17 @@ struct source_reader {
     ~source_reader();  // closes the file
 
     jpeg_control* ctl = nullptr;
-    int16_t kind = 0;          // SourceFile, SourceFunction, SourceMemDib
-    const char* name = "";     // the file name, or the source's display name, in messages
-    HFILE file = HFILE_ERROR;  // SourceFile: the open file
-    uint32_t file_length = 0;  // SourceFile: its length, measured once at opening
-    bool ends_with_eoi = false;                // SourceFile: its last two bytes are an EOI
-    jpeg_read_proc read = nullptr;             // SourceFunction
-    const BITMAPINFOHEADER* dib = nullptr;     // SourceMemDib: the DIB's information header
-    const uint8_t* dib_next = nullptr;         // SourceMemDib: the next stream byte to copy
-    uint32_t dib_left = 0;                     // SourceMemDib: stream bytes not yet copied
+    int16_t kind = 0;               // SourceFile, SourceFunction, SourceMemDib
+    const char* name = "";          // the file name, or the source's display name, in messages
+    HFILE file = HFILE_ERROR;       // SourceFile: the open file
+    uint32_t file_length = 0;       // SourceFile: its length, measured once at opening
+    bool ends_with_eoi = false;     // SourceFile: its last two bytes are an EOI
+    jpeg_read_proc read = nullptr;  // SourceFunction
+    const BITMAPINFOHEADER* dib = nullptr;  // SourceMemDib: the DIB's information header
+    const uint8_t* dib_next = nullptr;      // SourceMemDib: the next stream byte to copy
+    uint32_t dib_left = 0;                  // SourceMemDib: stream bytes not yet copied
 
-    uint8_t* buf = nullptr;      // the working buffer
+    uint8_t* buf = nullptr;  // the working buffer
     uint32_t size = 0;
     bool caller_buffer = false;  // the buffer is the control block's in_buf
     uint32_t pos = 0;            // read position in the buffer (beyond `valid` while skipping)

@@ -7,10 +7,10 @@
 #include "decode/copy_huge.h"
 #include "formats/identify.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "interface/random_generator.h"
-#include "state/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace zj {

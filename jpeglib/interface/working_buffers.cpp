@@ -2,8 +2,8 @@
 // jpeg_dll_expand supply theirs.
 #include "interface/working_buffers.h"
 
-#include "state/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/static_input_buffer.h"
 
 namespace zj {
 

@@ -50,7 +50,9 @@ static_assert(sizeof table / sizeof table[0] == size_t(message::expanding_lo_res
 
 }  // namespace
 
-const message_entry& entry_of(message m) { return table[size_t(m)]; }
+const message_entry& entry_of(message m) {
+    return table[size_t(m)];
+}
 
 int16_t fail(message m) {
     message_set(text_of(m));

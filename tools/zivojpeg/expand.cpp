@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "diagnosis.h"
+#include "library_names.h"
 #include "zivojpeg.h"
 
 namespace {
@@ -79,15 +80,13 @@ int16_t expand_one(const char* source, const char* destination) {
     if (progress_drawn) std::fputc('\n', stderr);
     return ctl.status;
 }
-
-void report(const char* source, int status) {
+void report(const library_names& names, const char* source, int status) {
     std::fprintf(stderr, "zivojpeg expand: %s: %s (status %d)\n", source, status_text(status),
                  status);
-    const char* message = jdll_GetLastMessage();
-    if (message && *message)
-        std::fprintf(stderr, "%s%s", message,
-                     message[std::strlen(message) - 1] == '\n' ? "" : "\n");
-    std::fputs(unsupported_frame_note(source).c_str(), stderr);
+    std::string message = names.in_user_terms(jdll_GetLastMessage());
+    if (!message.empty())
+        std::fprintf(stderr, "%s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
+    std::fputs(unsupported_frame_note(names[0]).c_str(), stderr);
 }
 
 std::string output_name(const std::string& dir, const char* source, const std::string& ext) {
@@ -151,9 +150,11 @@ int run_expand(int argc, char** argv) {
 
     int first_failure = 0;
     auto run = [&](const char* source, const std::string& destination) {
-        int status = expand_one(source, destination.c_str());
+        // Names longer than the library takes are handed over relative to their directories.
+        library_names names({source, destination});
+        int status = expand_one(names[0], names[1]);
         if (status != 0) {
-            if (!quiet) report(source, status);
+            if (!quiet) report(names, source, status);
             if (first_failure == 0) first_failure = status;
         }
     };

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "fixtures.h"
 #include "decode/quant_tables.h"
+#include "fixtures.h"
 #include "formats/header_templates.h"
 #include "formats/jpeg_header_parser.h"
 #include "formats/jpeg_header_writer.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 

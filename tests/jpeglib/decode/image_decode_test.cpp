@@ -17,8 +17,8 @@
 #include "decode/upsampling.h"
 #include "fixtures.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "reference_forms.h"
+#include "state/library_state.h"
 #include "zivojpeg.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "decode/table_memory.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 

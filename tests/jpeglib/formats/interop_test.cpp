@@ -10,8 +10,8 @@
 #include "formats/identify.h"
 #include "formats/output_file.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 

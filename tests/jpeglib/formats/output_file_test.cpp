@@ -11,8 +11,8 @@
 #include "format_fixtures.h"
 #include "formats/identify.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 

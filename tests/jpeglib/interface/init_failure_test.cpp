@@ -5,8 +5,8 @@
 
 #include "decode/quant_tables.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "../parser/jpeg_bytes.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 using namespace jb;
 

@@ -6,14 +6,15 @@
 #include "decode/huffman.h"
 #include "formats/header_templates.h"
 #include "parser_support.h"
+#include "state/messages.h"
 
 using namespace jb;
 
 namespace {
 
-const char* const header_invalid = "  abort - header invalid in file: ";
-const char* const subsampling = "  abort - Subsampling not supported in file: ";
-const char* const unsupported = "  abort - unsupported file format in file: ";
+const char* const header_invalid = zj::text_of(zj::message::header_invalid);
+const char* const subsampling = zj::text_of(zj::message::subsampling);
+const char* const unsupported = zj::text_of(zj::message::unsupported_format);
 
 bytes colour_with_frame(const bytes& frame, const bytes& scan = sos({1, 2, 3})) {
     return cat(

@@ -10,8 +10,8 @@
 #include "decode/huffman.h"
 #include "expansion/header_tables.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "jpeg_bytes.h"
+#include "state/library_state.h"
 
 using namespace jb;
 

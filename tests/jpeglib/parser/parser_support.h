@@ -30,8 +30,8 @@ inline parse_result parse_source(jpeg_control ctl, const char* name, int32_t lim
     parse_result r;
     zj::source_reader reader;
     zj::message_clear();
-    r.status = zj::parse_jpeg_header(reader, &ctl, name, limit, zj::quant_tables, &r.header,
-                                     &r.info);
+    r.status =
+        zj::parse_jpeg_header(reader, &ctl, name, limit, zj::quant_tables, &r.header, &r.info);
     r.parsed = r.status == 0;
     r.message = zj::message_text();
     if (r.parsed) {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "parser_support.h"
+#include "state/messages.h"
 
 using namespace jb;
 
 namespace {
 
-const char* const header_invalid = "  abort - header invalid in file: ";
-const char* const unsupported = "  abort - unsupported file format in file: ";
+const char* const header_invalid = zj::text_of(zj::message::header_invalid);
+const char* const unsupported = zj::text_of(zj::message::unsupported_format);
 
 struct kind_case {
     const char* name;
@@ -141,9 +142,9 @@ TEST(StreamChain, NewSoiRestartsTheChainAndSetsSoiOffset) {
 TEST(StreamChain, FillBytesBeforeMarkersAreSkipped) {
     temp_dir dir;
     const bytes fill = {0xFF, 0xFF, 0xFF};
-    bytes data = cat({soi(), fill, jfif(), bytes{0xFF}, dqt({{0, 16}, {1, 17}}), fill,
-                      sof0_colour(64, 48), dht_colour(), fill, sos({1, 2, 3}),
-                      scan_data_and_eoi()});
+    bytes data =
+        cat({soi(), fill, jfif(), bytes{0xFF}, dqt({{0, 16}, {1, 17}}), fill, sof0_colour(64, 48),
+             dht_colour(), fill, sos({1, 2, 3}), scan_data_and_eoi()});
     for (const parse_result& r : {parse_file(dir, data), parse_function(data)}) {
         ASSERT_TRUE(r.parsed) << r.message;
         EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));

@@ -9,10 +9,10 @@
 
 #include "fixtures.h"
 #include "interface/initialisation.h"
-#include "state/library_state.h"
 #include "interface/random_generator.h"
-#include "state/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace {
