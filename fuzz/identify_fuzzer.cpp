@@ -5,8 +5,8 @@
 
 #include "formats/identify.h"
 #include "fuzz_support.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -20,10 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     path.copy(name, sizeof name - 1);
     file_info info = {};
     zj::message_clear();
-    HFILE handle = zj::identify_file(name, &info);
+    HFILE handle;
+    int16_t status = zj::identify_file(name, &info, &handle);
     if (handle != HFILE_ERROR) {
         _lclose(handle);
-    } else if (zj::lib.status < 1 || zj::lib.status > 10) {
+    } else if (status < 1 || status > 10) {
         __builtin_trap();  // every refusal carries one of the library's status codes
     }
     return 0;

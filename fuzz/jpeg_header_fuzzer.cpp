@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "decode/quant_tables.h"
+#include "expansion/header_tables.h"
 #include "formats/jpeg_header_parser.h"
+#include "formats/source_reader.h"
 #include "fuzz_support.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -41,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ctl.in_buf = in_buf.data();
         ctl.in_buf_size = uint32_t(in_buf.size());
     }
-    const int32_t limit = (choice & 8) ? 66560 : 0;
+    const int32_t limit = (choice & 8) ? zj::query_read_limit : 0;
     std::vector<uint8_t> thumbnail(30000);
     char comment[145];
     jfif_info jfif = {};
@@ -75,10 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     file_info info = {};
+    zj::jpeg_header header;
     zj::message_clear();
-    HFILE handle = zj::parse_jpeg_header(path, &info, &ctl, limit);
-    if (handle != HFILE_ERROR && handle > 0) _lclose(handle);
-    if (handle == HFILE_ERROR && (zj::lib.status < 1 || zj::lib.status > 10))
+    zj::source_reader reader;
+    int16_t status =
+        zj::parse_jpeg_header(reader, &ctl, path, limit, zj::quant_tables, &header, &info);
+    if (status < 0 || status > 10)
         __builtin_trap();  // every refusal carries one of the library's status codes
+    if (status == 0) zj::install_header_tables(header.tables);
     return 0;
 }

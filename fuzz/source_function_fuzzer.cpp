@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> in(ctl.in_buf_size ? ctl.in_buf_size : 2048);
     // A strip of 65,531 bytes or more is given as a table of 8 blocks of ceil(size / 8) bytes,
     // each a separate allocation so that a write past one block is caught.
-    const bool split = ctl.strip_buf_size >= 65531;
+    const bool split = ctl.strip_buf_size >= JPEG_SPLIT_STRIP_SIZE;
     const size_t block = (size_t(ctl.strip_buf_size) + 7) / 8;
     std::vector<uint8_t> strip(split ? 0 : ctl.strip_buf_size ? ctl.strip_buf_size : 1);
     std::vector<std::vector<uint8_t>> blocks(split ? 8 : 0, std::vector<uint8_t>(block));

@@ -6,11 +6,12 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "zivojpeg.h"
 
 namespace qzk {
 
 // The largest strip buffer the library takes as one block; above it, 8 blocks and a table.
-constexpr uint32_t kLargestSingleStripBlock = 65530;
+constexpr uint32_t kLargestSingleStripBlock = JPEG_LARGEST_SINGLE_STRIP;
 constexpr int kStripBlocks = 8;
 
 struct expansion_buffers {

@@ -33,7 +33,8 @@ bool seek_to(HFILE file, uint32_t offset) {
     return offset <= kLargestOffset && _llseek(file, LONG(offset), 0) == LONG(offset);
 }
 
-// The file header, the header size and the rest of a BMP file's header; exactly the header
+// The file header, the header size and the rest of a BMP file's header (the first 40 bytes of a
+// longer information header, the file then standing at its colour table); exactly the header
 // size and the file header must be there.
 bool read_bmp_header(HFILE file, int file_type, image_header* made) {
     uint8_t bytes[kBmpFileHeaderSize + kInfoHeaderSize];
@@ -42,9 +43,12 @@ bool read_bmp_header(HFILE file, int file_type, image_header* made) {
     const uint32_t header_size = bytes[kBmpFileHeaderSize] | (bytes[kBmpFileHeaderSize + 1] << 8) |
                                  (bytes[kBmpFileHeaderSize + 2] << 16) |
                                  (uint32_t(bytes[kBmpFileHeaderSize + 3]) << 24);
-    if (header_size != kCoreHeaderSize && header_size != kInfoHeaderSize) return false;
-    if (!read_exactly(file, bytes + kBmpFileHeaderSize + 4, header_size - 4)) return false;
-    return convert_bmp_header(bytes, kBmpFileHeaderSize + header_size, file_type, made);
+    if (header_size != kCoreHeaderSize && !is_information_header_size(header_size)) return false;
+    const uint32_t kept = std::min(header_size, kInfoHeaderSize);
+    if (!read_exactly(file, bytes + kBmpFileHeaderSize + 4, kept - 4)) return false;
+    if (header_size > kept && !seek_to(file, uint32_t(kBmpFileHeaderSize) + header_size))
+        return false;
+    return convert_bmp_header(bytes, kBmpFileHeaderSize + kept, file_type, made);
 }
 
 bool read_header_of_type(HFILE file, const file_info& info, image_header* made) {
@@ -143,6 +147,8 @@ bool steps_for(HFILE file, const BITMAPINFOHEADER& header, const file_info& info
             return targa_rows_top_down(file, &steps->flip);
         case FILE_BMP_8:
         case FILE_BMP_24:
+            // Rows stored from the top down (a negative height): the library says so.
+            steps->flip = info.row_order == 2;
             return true;
         case FILE_TIFF_GREY:
             steps->flip = true;

@@ -45,8 +45,8 @@ uint32_t saturated(uint64_t size) {
     return static_cast<uint32_t>(std::min<uint64_t>(size, std::numeric_limits<uint32_t>::max()));
 }
 
-// Width and height of at least 1 and at most kMaxImageSide: a negative height (top-down rows)
-// is refused, as are sizes the library and the viewer's 16-bit sizes cannot take.
+// Width and height of at least 1 and at most kMaxImageSide: sizes the library and the viewer's
+// 16-bit sizes cannot take are refused.
 bool sides_fit(LONG width, LONG height) {
     return width > 0 && height > 0 && uint32_t(width) <= kMaxImageSide &&
            uint32_t(height) <= kMaxImageSide;
@@ -72,12 +72,17 @@ uint32_t table_colours(const BITMAPINFOHEADER& header) {
     return std::min<uint32_t>(colours, kMaxColours);
 }
 
+bool is_information_header_size(uint32_t header_size) {
+    return header_size == kInfoHeaderSize || header_size == 52 || header_size == 56 ||
+           header_size == 108 || header_size == 124;
+}
+
 bool convert_bmp_header(const uint8_t* bytes, size_t count, int file_type, image_header* out) {
     if (count < kBmpHeaderSize + 4) return false;
     const uint8_t* info = bytes + kBmpHeaderSize;
     const uint32_t header_size = get_le32(info);
-    if (header_size != kCoreHeaderSize && header_size != kInfoHeaderSize) return false;
-    if (count != kBmpHeaderSize + header_size) return false;
+    if (header_size != kCoreHeaderSize && !is_information_header_size(header_size)) return false;
+    if (count != kBmpHeaderSize + std::min(header_size, kInfoHeaderSize)) return false;
 
     BITMAPINFOHEADER h{};
     if (header_size == kCoreHeaderSize) {
@@ -96,6 +101,7 @@ bool convert_bmp_header(const uint8_t* bytes, size_t count, int file_type, image
     if (bit_count == 0 || h.biBitCount != bit_count || h.biPlanes != 1) return false;
     // Compressed pixels would be shown as garbage.
     if (h.biCompression != BI_RGB) return false;
+    if (h.biHeight < 0 && h.biHeight != std::numeric_limits<LONG>::min()) h.biHeight = -h.biHeight;
     if (!sides_fit(h.biWidth, h.biHeight)) return false;
     h.biSizeImage =
         saturated(uint64_t(dib_row_size(uint32_t(h.biWidth), h.biBitCount)) * uint32_t(h.biHeight));

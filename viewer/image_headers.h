@@ -24,8 +24,13 @@ struct image_header {
     uint32_t pixel_offset = 0;  // file offset of the pixels
 };
 
-// A BMP file's header from its first `count` bytes (file header, then a 12-byte core or a 40-byte
-// information header) for file type 8 or 24; false when it is refused.
+// Whether a BMP header of this size is an information header the viewer reads: the 40-byte one
+// or a later version that extends it (52, 56, 108 or 124 bytes), of which the first 40 count.
+bool is_information_header_size(uint32_t header_size);
+// A BMP file's header from its first `count` bytes (file header, then a 12-byte core header or the
+// first 40 bytes of an information header) for file type 8 or 24; false when it is refused. A
+// negative height (rows stored from the top down) gives the positive one: the rows are turned
+// over when they are read.
 bool convert_bmp_header(const uint8_t* bytes, size_t count, int file_type, image_header* out);
 // A Targa file's header from its 18 header bytes for file type 2 or 3; false when refused.
 bool convert_targa_header(const uint8_t* bytes, int file_type, image_header* out);

@@ -13,7 +13,7 @@ namespace qzk {
 namespace {
 
 // The library splits a strip buffer larger than this into 8 blocks, one row each.
-constexpr uint32_t kLargestSingleStrip = 65530;
+constexpr uint32_t kLargestSingleStrip = JPEG_LARGEST_SINGLE_STRIP;
 constexpr uint32_t kRowsPerCall = 8;
 
 // The bytes between the library's rows: padded for BMP file types, else the pixels alone.

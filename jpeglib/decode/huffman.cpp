@@ -12,7 +12,9 @@ ac_huffman_table ac_tables[2];
 
 namespace {
 
-constexpr uint16_t mask16(int bits) { return uint16_t((1u << bits) - 1); }
+constexpr uint16_t mask16(int bits) {
+    return uint16_t((1u << bits) - 1);
+}
 
 // Symbols a BITS list describes, limited by the stated count and the table's capacity.
 int symbol_count(const uint8_t* bits, int count, int capacity) {
@@ -31,38 +33,53 @@ bool non_decreasing(const uint16_t (&v)[N], size_t n) {
     return true;
 }
 
+// F.2.2.1 EXTEND: an s-bit value whose top bit is 0 stands for extra - 2^s + 1.
+int32_t extended(uint32_t extra, int s) {
+    return (s != 0 && (extra >> (s - 1)) == 0) ? int32_t(extra) - (1 << s) + 1 : int32_t(extra);
+}
+
+// The entry of a prefix whose windows all select a code of `length` bits (at most
+// lookahead_bits) with `size` extra bits and `run` zeros before the value.
+uint32_t code_entry(int p, int length, int run, int size) {
+    using namespace lookahead;
+    uint32_t entry = uint32_t(length) << code_length_shift | uint32_t(run) << run_shift;
+    if (length + size > lookahead_bits)
+        return entry | partial | uint32_t(size) << value_shift | uint32_t(length);
+    uint32_t extra = uint32_t(p >> (lookahead_bits - length - size)) & mask16(size);
+    return entry | uint32_t(uint16_t(extended(extra, size))) << value_shift |
+           uint32_t(length + size);
+}
+
 void build_dc_lookahead(dc_huffman_table& t) {
-    std::fill(std::begin(t.fast), std::end(t.fast), 0);
+    std::fill(std::begin(t.decoded), std::end(t.decoded), lookahead::search);
     if (!non_decreasing(t.code, size_t(t.count) + 1)) return;
     constexpr int spread = 16 - lookahead_bits;
     for (int p = 0; p < (1 << lookahead_bits); ++p) {
         int lo = dc_search(t, uint16_t(p << spread));
         int hi = dc_search(t, uint16_t((p << spread) | mask16(spread)));
-        if (lo == hi && lo < t.count) t.fast[p] = uint8_t(lo + 1);
+        if (lo != hi || lo >= t.count || t.length[lo] > lookahead_bits) continue;
+        int size = t.value[lo];
+        // A category above 16 ends the block after its code: such an entry stays partial.
+        t.decoded[p] = code_entry(p, t.length[lo], 0, size > 16 ? 31 : size);
     }
 }
 
 void build_ac_lookahead(ac_huffman_table& t) {
-    std::fill(std::begin(t.fast), std::end(t.fast), 0);
+    using namespace lookahead;
+    std::fill(std::begin(t.decoded), std::end(t.decoded), search);
     if (!non_decreasing(t.first, 18)) return;
     constexpr int spread = 16 - lookahead_bits;
     for (int p = 0; p < (1 << lookahead_bits); ++p) {
         int lo_index = 0, hi_index = 0;
         int lo = ac_search(t, uint16_t(p << spread), lo_index);
         int hi = ac_search(t, uint16_t((p << spread) | mask16(spread)), hi_index);
-        if (lo == hi && lo >= 1 && lo <= lookahead_bits && lo_index == hi_index)
-            t.fast[p] = uint16_t((lo << 8) | (t.value[lo_index] & 0xFF));
-    }
-    std::fill(std::begin(t.decoded), std::end(t.decoded), 0);
-    for (int p = 0; p < (1 << lookahead_bits); ++p) {
-        int length = t.fast[p] >> 8, rs = t.fast[p] & 0xFF;
-        int s = rs & 15;
-        if (length == 0 || rs == 0x00 || rs == 0xF0 || length + s > lookahead_bits) continue;
-        uint32_t extra = uint32_t(p >> (lookahead_bits - length - s)) & mask16(s);
-        int32_t value = (s != 0 && (extra >> (s - 1)) == 0) ? int32_t(extra) - (1 << s) + 1
-                                                              : int32_t(extra);  // F.2.2.1 EXTEND
-        t.decoded[p] = (uint32_t(uint16_t(value)) << 16) | uint32_t((rs >> 4) << 10) |
-                       uint32_t(length << 5) | uint32_t(length + s);
+        if (lo != hi || lo < 1 || lo > lookahead_bits || lo_index != hi_index) continue;
+        int rs = t.value[lo_index] & 0xFF;
+        if (rs == 0x00)
+            t.decoded[p] =
+                end_of_block | partial | uint32_t(lo) << code_length_shift | uint32_t(lo);
+        else  // ZRL (0xF0) is a run of 15 zeros before a zero: sixteen places
+            t.decoded[p] = code_entry(p, lo, rs >> 4, rs & 15);
     }
 }
 

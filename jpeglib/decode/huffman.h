@@ -16,31 +16,46 @@ constexpr int dc_capacity = 12;
 constexpr int ac_capacity = 162;
 
 // Bits of the window prefix that index the lookahead tables below.
-constexpr int lookahead_bits = 10;
+constexpr int lookahead_bits = 11;
+
+// An entry of a lookahead table: what the windows beginning with one prefix of lookahead_bits
+// bits decode to. A whole entry holds the decoded coefficient (or DC difference) with its extra
+// bits; a partial one only the code, its extra bits lying beyond the prefix; a partial entry
+// with code length 0 says that the code is longer than the prefix (or that the prefix matches
+// no code), and sends the decoder to the full search.
+namespace lookahead {
+constexpr uint32_t consumed_mask = 0x1F;  // bits 0-4: bits a whole entry consumes
+constexpr int code_length_shift = 5;      // bits 5-9: the code's length
+constexpr uint32_t code_length_mask = 0x1F;
+constexpr int run_shift = 10;  // bits 10-13: zeros before the coefficient (AC)
+constexpr uint32_t run_mask = 0xF;
+constexpr uint32_t partial = 1u << 14;       // the value is not in the entry
+constexpr uint32_t end_of_block = 1u << 15;  // EOB (AC; always partial)
+constexpr int value_shift = 16;              // bits 16-31: the value (whole entries, 16-bit
+                                             // two's complement) or the size (partial ones)
+constexpr uint32_t search = partial;         // code longer than the prefix, or no code
+}  // namespace lookahead
 
 // DC table of one class: the codes in HUFFVAL order, searched linearly (C.2, F.2.2.1).
 struct dc_huffman_table {
-    uint16_t count = 0;                     // n, the number of symbols
-    uint8_t length[dc_capacity + 1] = {};   // code length of symbol i, then a 0 terminator
-    uint16_t code[dc_capacity + 1] = {};    // codes left-aligned in 16 bits; code[n] = 0xFFFF
-    uint16_t value[dc_capacity] = {};       // HUFFVAL: the magnitude categories
-    // Lookahead: for each window prefix (lookahead_bits) whose whole range of windows selects one symbol,
-    // that symbol's index plus 1; 0 sends the decoder to the linear search.
-    uint8_t fast[1 << lookahead_bits] = {};
+    uint16_t count = 0;                    // n, the number of symbols
+    uint8_t length[dc_capacity + 1] = {};  // code length of symbol i, then a 0 terminator
+    uint16_t code[dc_capacity + 1] = {};   // codes left-aligned in 16 bits; code[n] = 0xFFFF
+    uint16_t value[dc_capacity] = {};      // HUFFVAL: the magnitude categories
+    // Lookahead: per window prefix, the DC difference with its extra bits (whole), or the code
+    // and its category (partial), or the full search.
+    uint32_t decoded[1 << lookahead_bits] = {};
 };
 
 // AC table of one class: first code and number of shorter codes per length (F.2.2.3).
 struct ac_huffman_table {
-    uint16_t shorter[18] = {};              // codes shorter than L bits; shorter[17] = 0xFFFF
-    uint16_t first[18] = {};                // first code of length L, left-aligned; first[17] = 0xFFFF
-    uint16_t value[ac_capacity] = {};       // HUFFVAL: the run/size symbols
-    uint16_t count = 0;                     // symbols held (indices at or beyond it match nothing)
-    // Lookahead: for each window prefix decided by a code of at most lookahead_bits bits,
-    // (length << 8) | run/size; 0 sends the decoder to the length search.
-    uint16_t fast[1 << lookahead_bits] = {};
-    // Lookahead with the coefficient: where a prefix holds a whole run/size symbol other than
-    // EOB and ZRL together with its extra bits, (value << 16) | (run << 10) | (code length << 5)
-    // | (code length + extra bits); 0 otherwise.
+    uint16_t shorter[18] = {};         // codes shorter than L bits; shorter[17] = 0xFFFF
+    uint16_t first[18] = {};           // first code of length L, left-aligned; first[17] = 0xFFFF
+    uint16_t value[ac_capacity] = {};  // HUFFVAL: the run/size symbols
+    uint16_t count = 0;                // symbols held (indices at or beyond it match nothing)
+    // Lookahead: per window prefix, the run and the coefficient with its extra bits (whole; a
+    // ZRL is a run of 15 before a zero), or the code with its run and size or EOB (partial), or
+    // the full search.
     uint32_t decoded[1 << lookahead_bits] = {};
 };
 

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cpu_features.h"
 #include "decoder_tables.h"
 
 namespace zj {
@@ -28,7 +29,9 @@ constexpr const uint8_t* zigzag_of_natural = inverse.v;
 constexpr int32_t C1 = idct_constants[0], C2 = idct_constants[1], C3 = idct_constants[2],
                   C5 = idct_constants[3], C6 = idct_constants[4], C7 = idct_constants[5];
 
-inline int32_t T(int32_t x, int32_t c) { return idct_multiply(x, c); }
+inline int32_t T(int32_t x, int32_t c) {
+    return idct_multiply(x, c);
+}
 
 // First output of a pair: floor plus the last bit shifted out; second output: floor.
 template <int S>
@@ -47,7 +50,8 @@ template <int S, bool HALF = false>
 inline void transform(const int16_t* x, int stride, int16_t* y, int out_stride) {
     int32_t x0 = x[0], x1 = x[stride], x2 = x[2 * stride], x3 = x[3 * stride];
     int32_t x4 = 0, x5 = 0, x6 = 0, x7 = 0;
-    if constexpr (!HALF) x4 = x[4 * stride], x5 = x[5 * stride], x6 = x[6 * stride], x7 = x[7 * stride];
+    if constexpr (!HALF)
+        x4 = x[4 * stride], x5 = x[5 * stride], x6 = x[6 * stride], x7 = x[7 * stride];
     int32_t a = x0 * 4, b = x4 * 4;
     int32_t t2x2 = T(x2, C2), t6x2 = T(x2, C6), t2x6 = T(x6, C2), t6x6 = T(x6, C6);
     int32_t e0 = a + b + t2x2 + t6x6;
@@ -141,8 +145,12 @@ namespace {
 // transform's arithmetic does. T_k(x) = floor(x * C_k / 256) with C_k = 256 h + l, l in
 // -128..127: x * h is a whole part, and floor(x * l / 256) is the high half of x * 256 l (which
 // fits 16 bits), so the sum is exactly bits 8..23 of x * C_k.
-constexpr int16_t whole_part(int32_t c) { return int16_t((c + 128) >> 8); }
-constexpr int16_t fraction_part(int32_t c) { return int16_t((c - 256 * whole_part(c)) * 256); }
+constexpr int16_t whole_part(int32_t c) {
+    return int16_t((c + 128) >> 8);
+}
+constexpr int16_t fraction_part(int32_t c) {
+    return int16_t((c - 256 * whole_part(c)) * 256);
+}
 
 constexpr bool splits_exactly() {
     for (int32_t c : idct_constants) {
@@ -258,7 +266,7 @@ inline void transform_rows(const __m128i r[8], int16_t out[64]) {
         transform8<3, true>(x, y);
     else
         transform8<3>(x, y);
-    transpose8(y, x);  // x[j]: column j of the intermediate, one column transform per lane
+    transpose8(y, x);   // x[j]: column j of the intermediate, one column transform per lane
     if (short_columns)  // y[n]: output row n
         transform8<4, true>(x, y);
     else
@@ -267,7 +275,8 @@ inline void transform_rows(const __m128i r[8], int16_t out[64]) {
 }
 
 // Dequantisation of all 64 (a zero stays 0), 16-bit products.
-void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+void inverse_dct_natural_sse2(int16_t out[64], const int16_t quant[64],
+                              const int16_t coefficients[64]) {
     __m128i r[8];
     for (int v = 0; v < 8; ++v)
         r[v] = _mm_mullo_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v),
@@ -275,24 +284,33 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t
     transform_rows(r, out);
 }
 
-// Zigzag order: the products are formed in zigzag order, then gathered into natural order.
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    alignas(16) int16_t products[64];
-    for (int v = 0; v < 8; ++v)
-        _mm_store_si128(reinterpret_cast<__m128i*>(products) + v,
-                        _mm_mullo_epi16(
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients) + v),
-                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(quant) + v)));
-    alignas(16) int16_t block[64];
-    for (int n = 0; n < 64; ++n) block[n] = products[zigzag_of_natural[n]];
-    __m128i r[8];
-    for (int v = 0; v < 8; ++v) r[v] = _mm_load_si128(reinterpret_cast<const __m128i*>(block) + v);
-    transform_rows(r, out);
+#endif
+
+// The form this processor runs best: AVX2 where present, else the SSE2 form on x86-64 (its
+// baseline), else the portable one.
+void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (cpu_has_avx2()) return inverse_dct_natural_avx2(out, quant, coefficients);
+#endif
+#if defined(__SSE2__)
+    inverse_dct_natural_sse2(out, quant, coefficients);
+#else
+    inverse_dct_natural_portable(out, quant, coefficients);
+#endif
 }
 
-#else
+// Zigzag order: the block and the table gathered into natural order first.
+void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+    alignas(32) int16_t c[64], q[64];
+    for (int n = 0; n < 64; ++n) {
+        c[n] = coefficients[zigzag_of_natural[n]];
+        q[n] = quant[zigzag_of_natural[n]];
+    }
+    inverse_dct_natural(out, q, c);
+}
 
-void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
+void inverse_dct_natural_portable(int16_t out[64], const int16_t quant[64],
+                                  const int16_t coefficients[64]) {
     int16_t c[64], q[64];
     for (int k = 0; k < 64; ++k) {
         c[k] = coefficients[natural_order[k]];
@@ -300,12 +318,6 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant[64], const int16_t
     }
     inverse_dct_portable(out, q, c);
 }
-
-void inverse_dct(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]) {
-    inverse_dct_portable(out, quant, coefficients);
-}
-
-#endif
 
 void natural_quant(const int16_t zigzag[64], int16_t natural[64]) {
     for (int k = 0; k < 64; ++k) natural[natural_order[k]] = zigzag[k];

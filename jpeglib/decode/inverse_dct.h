@@ -14,7 +14,9 @@ inline constexpr uint8_t natural_order[64] = {
 
 // T_k(x) = floor(x * C_k / 256) as the multiplication tables hold it for x = -1024..1023, and
 // the same formula beyond them, kept to 16 bits like every sum of the transform.
-inline int32_t idct_multiply(int32_t x, int32_t c) { return (x * c) >> 8; }
+inline int32_t idct_multiply(int32_t x, int32_t c) {
+    return (x * c) >> 8;
+}
 
 // Dequantises `coefficients` (zigzag order) with `quant` (zigzag order), products kept to
 // 16 bits, and transforms them into 64 samples centred on 0 in natural order: rows with a shift
@@ -30,7 +32,18 @@ void inverse_dct_natural(int16_t out[64], const int16_t quant_natural[64],
 // A quantisation table (zigzag order, as the working tables hold it) in natural order.
 void natural_quant(const int16_t zigzag[64], int16_t natural[64]);
 
-// The same in portable C++; `inverse_dct` is this one where no vector unit is used.
+// The forms inverse_dct_natural chooses from, by what the processor offers (AVX2, else SSE2
+// on x86, else portable C++); all give the same samples. The SSE2 and AVX2 forms exist only
+// in x86 builds, and the AVX2 one may only be called where cpu_has_avx2() says so.
+void inverse_dct_natural_avx2(int16_t out[64], const int16_t quant_natural[64],
+                              const int16_t coefficients_natural[64]);
+void inverse_dct_natural_sse2(int16_t out[64], const int16_t quant_natural[64],
+                              const int16_t coefficients_natural[64]);
+void inverse_dct_natural_portable(int16_t out[64], const int16_t quant_natural[64],
+                                  const int16_t coefficients_natural[64]);
+
+// The transform in portable C++ on zigzag-ordered blocks and tables (the form the natural-order
+// portable one runs).
 void inverse_dct_portable(int16_t out[64], const int16_t quant[64], const int16_t coefficients[64]);
 
 }  // namespace zj

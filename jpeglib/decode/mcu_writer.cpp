@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "colour_conversion.h"
+#include "cpu_features.h"
 #include "upsampling.h"
 #include "zivojpeg.h"
 
@@ -49,8 +50,8 @@ inline void place_row8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uin
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);  // little-endian words
     } else {
         if constexpr (P == packing::bgr) std::swap(rv, bv);
-        __m128i first_second = _mm_unpacklo_epi8(rv, gv);    // c0 g c0 g ...
-        __m128i third = _mm_unpacklo_epi8(bv, zero);          // c2 0 c2 0 ...
+        __m128i first_second = _mm_unpacklo_epi8(rv, gv);               // c0 g c0 g ...
+        __m128i third = _mm_unpacklo_epi8(bv, zero);                    // c2 0 c2 0 ...
         __m128i pixels[2] = {_mm_unpacklo_epi16(first_second, third),   // pixels 0-3, 4 bytes each
                              _mm_unpackhi_epi16(first_second, third)};  // pixels 4-7
         const __m128i even = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
@@ -59,7 +60,8 @@ inline void place_row8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uin
         for (int h = 0; h < 2; ++h) {
             // Two pixels per 64-bit lane into 6 bytes, then the two lanes' 6 bytes side by side.
             __m128i v = pixels[h];
-            __m128i six = _mm_or_si128(_mm_and_si128(v, even), _mm_and_si128(_mm_srli_epi64(v, 8), odd));
+            __m128i six =
+                _mm_or_si128(_mm_and_si128(v, even), _mm_and_si128(_mm_srli_epi64(v, 8), odd));
             __m128i twelve = _mm_or_si128(_mm_and_si128(six, lane0),
                                           _mm_srli_si128(_mm_andnot_si128(lane0, six), 2));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12 * h), twelve);
@@ -70,13 +72,13 @@ inline void place_row8(const uint8_t* r, const uint8_t* g, const uint8_t* b, uin
 
 // Copies one 8x8 block of converted pixels into eight strip rows starting at `rows[0]`: n pixels
 // of each row (n < 8 at the right edge). `spare` says that at least 4 more bytes of each row
-// follow the block and will be written later.
+// follow the block and will be written later; `vector` allows the SSE2 form.
 template <packing P>
 void place_block(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* const* rows,
-                 uint32_t x, uint32_t n, bool spare) {
+                 uint32_t x, uint32_t n, bool spare, bool vector) {
 #if defined(__SSE2__)
     constexpr bool wide = P == packing::rgb || P == packing::bgr;
-    if (n == 8 && (spare || !wide)) {
+    if (vector && n == 8 && (spare || !wide)) {
         for (int row = 0; row < 8; ++row)
             place_row8<P>(r + 8 * row, g + 8 * row, b + 8 * row,
                           rows[row] + (wide ? 3 : 2) * size_t(x));
@@ -84,6 +86,7 @@ void place_block(const uint8_t* r, const uint8_t* g, const uint8_t* b, uint8_t* 
     }
 #else
     (void)spare;
+    (void)vector;
 #endif
     for (int row = 0; row < 8; ++row) {
         const uint8_t* rr = r + 8 * row;
@@ -177,32 +180,53 @@ bool convert_subsampled(const int16_t* y, const chroma_terms& terms, int samplin
 
 template <packing P>
 void write_mcu(const mcu_samples& mcu, const mcu_layout& layout, const strip_rows& strip,
-               uint32_t mcu_x) {
+               uint32_t mcu_x, vector_form form) {
+    constexpr bool wide = P == packing::rgb || P == packing::bgr;
+    const bool vector = form != vector_form::portable;
     chroma_terms terms, block_terms;
-    compute_chroma_terms(mcu.cb, mcu.cr, terms);
+#if defined(__x86_64__) || defined(__i386__)
+    if (form == vector_form::avx2)
+        compute_chroma_terms_avx2(mcu.cb, mcu.cr, terms);
+    else
+#endif
+        if (vector)
+        compute_chroma_terms(mcu.cb, mcu.cr, terms);
+    else
+        compute_chroma_terms_portable(mcu.cb, mcu.cr, terms);
     uint8_t r[64], g[64], b[64];
     for (int k = 0; k < layout.blocks; ++k) {
         uint32_t x = mcu_x + uint32_t(layout.x_offset[k]);
         if (x >= strip.width) continue;  // wholly beyond the row's end
         uint32_t n = strip.width - x < 8 ? strip.width - x : 8;
-        const chroma_terms* t = &terms;
-#if defined(__SSE2__)
-        if (layout.blocks > 1 &&
-            convert_subsampled(mcu.y[k], terms, layout.sampling_code, k, r, g, b)) {
-            bool spare = x + 10 <= strip.width;
-            place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n, spare);
+        uint8_t* const* rows = strip.rows + 8 * layout.row_group[k];
+        bool spare = x + 10 <= strip.width;  // 4 bytes are less than two pixels of 3 bytes
+#if defined(__x86_64__) || defined(__i386__)
+        // Hot path where AVX2 is present: whole 24-bit blocks converted and packed at once.
+        if (wide && form == vector_form::avx2 && n == 8) {
+            convert_place_block24_avx2(mcu.y[k], terms, layout.sampling_code, k, P == packing::rgb,
+                                       rows, 3 * size_t(x));
             continue;
         }
 #endif
+#if defined(__SSE2__)
+        if (vector && layout.blocks > 1 &&
+            convert_subsampled(mcu.y[k], terms, layout.sampling_code, k, r, g, b)) {
+            place_block<P>(r, g, b, rows, x, n, spare, true);
+            continue;
+        }
+#endif
+        const chroma_terms* t = &terms;
         if (layout.blocks > 1) {
             upsample_chroma(terms.r, layout.sampling_code, k, block_terms.r);
             upsample_chroma(terms.g, layout.sampling_code, k, block_terms.g);
             upsample_chroma(terms.b, layout.sampling_code, k, block_terms.b);
             t = &block_terms;
         }
-        convert_with_terms(mcu.y[k], *t, r, g, b);
-        bool spare = x + 10 <= strip.width;  // 4 bytes are less than two pixels of 3 bytes
-        place_block<P>(r, g, b, strip.rows + 8 * layout.row_group[k], x, n, spare);
+        if (vector)
+            convert_with_terms(mcu.y[k], *t, r, g, b);
+        else
+            convert_with_terms_portable(mcu.y[k], *t, r, g, b);
+        place_block<P>(r, g, b, rows, x, n, spare, vector);
     }
 }
 
@@ -226,27 +250,36 @@ int output_bytes_per_pixel(int pixel_format) {
     }
 }
 
-void write_colour_mcu(const mcu_samples& mcu, int sampling_code, int pixel_format,
-                      const strip_rows& strip, uint32_t mcu_x) {
+void write_colour_mcu_in(vector_form form, const mcu_samples& mcu, int sampling_code,
+                         int pixel_format, const strip_rows& strip, uint32_t mcu_x) {
     const mcu_layout* layout = layout_for(sampling_code);
     if (!layout) return;
+#if !defined(__SSE2__)
+    if (form == vector_form::sse2) form = vector_form::portable;
+#endif
+    if (form == vector_form::avx2 && !cpu_has_avx2()) form = best_vector_form();
     switch (pixel_format) {
         case RGB_565:
-            write_mcu<packing::rgb565>(mcu, *layout, strip, mcu_x);
+            write_mcu<packing::rgb565>(mcu, *layout, strip, mcu_x, form);
             break;
         case RGB_555:
-            write_mcu<packing::rgb555>(mcu, *layout, strip, mcu_x);
+            write_mcu<packing::rgb555>(mcu, *layout, strip, mcu_x, form);
             break;
         case RGB_888:
         case JPG_24:
-            write_mcu<packing::rgb>(mcu, *layout, strip, mcu_x);
+            write_mcu<packing::rgb>(mcu, *layout, strip, mcu_x, form);
             break;
         case BGR_888:
-            write_mcu<packing::bgr>(mcu, *layout, strip, mcu_x);
+            write_mcu<packing::bgr>(mcu, *layout, strip, mcu_x, form);
             break;
         default:
             break;
     }
+}
+
+void write_colour_mcu(const mcu_samples& mcu, int sampling_code, int pixel_format,
+                      const strip_rows& strip, uint32_t mcu_x) {
+    write_colour_mcu_in(best_vector_form(), mcu, sampling_code, pixel_format, strip, mcu_x);
 }
 
 void write_grey_block(const int16_t y[64], const strip_rows& strip, uint32_t x) {

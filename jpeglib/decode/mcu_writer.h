@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "cpu_features.h"
+
 namespace zj {
 
 // The samples of one colour MCU as the inverse DCT leaves them: the luminance blocks in
@@ -34,6 +36,12 @@ int output_bytes_per_pixel(int pixel_format);
 // `sampling_code` is 9, 8, 13 or 19 (any other writes nothing).
 void write_colour_mcu(const mcu_samples& mcu, int sampling_code, int pixel_format,
                       const strip_rows& strip, uint32_t mcu_x);
+
+// The same in a chosen form (write_colour_mcu takes the widest the processor runs); a form the
+// build or the processor cannot run falls back to the widest that it can. Every form writes
+// the same bytes.
+void write_colour_mcu_in(vector_form form, const mcu_samples& mcu, int sampling_code,
+                         int pixel_format, const strip_rows& strip, uint32_t mcu_x);
 
 // Places one luminance block as grey pixels (MONO_8, JPG_8, MONO_8_NEG alike) into rows 0-7
 // at pixel column x: byte = Y + 128 limited to 0..255.

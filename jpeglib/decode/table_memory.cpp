@@ -1,8 +1,8 @@
 // The table memory block: allocation at initialisation and the lock discipline around every use.
 #include "table_memory.h"
 
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace zj {
 

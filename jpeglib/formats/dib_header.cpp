@@ -43,10 +43,6 @@ bool read_dib_header_bounded(const uint8_t* header, size_t available, file_info*
     std::memcpy(&bih, header, present);
 
     if (bih.biPlanes != 1 || bih.biClrUsed > 256) return false;
-    if (bih.biWidth <= 0 || bih.biHeight <= 0 || uint32_t(bih.biWidth) > max_image_side ||
-        uint32_t(bih.biHeight) > max_image_side)
-        return false;
-
     bool jpeg_dib;
     if (bih.biCompression == 0) {
         jpeg_dib = false;
@@ -57,6 +53,15 @@ bool read_dib_header_bounded(const uint8_t* header, size_t available, file_info*
     } else {
         return false;
     }
+    // A negative height stores an uncompressed bitmap's rows from the top down.
+    int64_t height = bih.biHeight;
+    if (height < 0 && !jpeg_dib) {
+        height = -height;
+        info->row_order = 2;
+    }
+    if (bih.biWidth <= 0 || height <= 0 || uint32_t(bih.biWidth) > max_image_side ||
+        height > int64_t(max_image_side))
+        return false;
 
     uint32_t colours;
     if (bih.biBitCount == 8) {
@@ -87,7 +92,7 @@ bool read_dib_header_bounded(const uint8_t* header, size_t available, file_info*
         info->palette_size = 4 * colours;
     }
     info->width = uint32_t(bih.biWidth);
-    info->height = uint32_t(bih.biHeight);
+    info->height = uint32_t(height);
     info->x_density = uint32_t(bih.biXPelsPerMeter);
     info->y_density = uint32_t(bih.biYPelsPerMeter);
     info->data_offset = header_size + info->palette_size;

@@ -3,8 +3,6 @@
 #include <array>
 #include <cstring>
 
-#include "decode/huffman.h"
-#include "interface/library_state.h"
 
 namespace zj {
 
@@ -182,31 +180,17 @@ int clamp_factor(int q) {
 
 }  // namespace
 
-void scale_quant_tables(int luma_factor, int chroma_factor) {
-    luma_factor = clamp_factor(luma_factor);
-    chroma_factor = clamp_factor(chroma_factor);
-    for (int k = 0; k < 64; ++k) {
-        lib.luma_quant[k] = scaled_entry(base_luma_quant[zigzag_to_natural[k]], luma_factor);
-        lib.chroma_quant[k] = scaled_entry(base_chroma_quant[zigzag_to_natural[k]], chroma_factor);
-    }
+void scale_quant_table(const uint16_t (&base)[64], int factor, int16_t out[64]) {
+    factor = clamp_factor(factor);
+    for (int k = 0; k < 64; ++k) out[k] = scaled_entry(base[zigzag_to_natural[k]], factor);
 }
 
-void install_default_huffman_tables() {
-    // The built (never rewritten) colour template's DHT: four tables, each a class/id byte,
-    // 16 counts and the values, in the order K.3, K.5, K.4, K.6.
+const uint8_t* default_huffman_tables(uint32_t* size) {
+    // The built (never rewritten) colour template's DHT payload: four tables, each a class/id
+    // byte, 16 counts and the values, in the order K.3, K.5, K.4, K.6.
     const template_segment dht = colour_template_segments[seg_dht];
-    const uint8_t* at = colour_built.bytes.data() + dht.offset + 4;
-    const uint8_t* end = colour_built.bytes.data() + dht.offset + dht.length;
-    while (at < end) {
-        uint8_t class_and_id = at[0];
-        int count = 0;
-        for (int i = 1; i <= 16; ++i) count += at[i];
-        if (class_and_id >> 4)
-            derive_ac_table(at + 1, count, class_and_id & 1);
-        else
-            derive_dc_table(at + 1, count, class_and_id & 1);
-        at += 17 + count;
-    }
+    *size = uint32_t(dht.length - 4);
+    return colour_built.bytes.data() + dht.offset + 4;
 }
 
 }  // namespace zj

@@ -41,13 +41,13 @@ extern const uint16_t base_chroma_quant[64];
 // zigzag_to_natural[k]: the natural index of the k-th coefficient in zig-zag order (A.3.6).
 extern const uint8_t zigzag_to_natural[64];
 
-// Sets the library's luminance and chrominance tables (zig-zag order) from K.1 and K.2 scaled
-// by the two quality factors: clamp to -8..100; -8 gives (b + 8) / 16, 0 gives b, any other q
-// b * (q + 8) / 8; the low 8 bits are kept and a 0 becomes 1.
-void scale_quant_tables(int luma_factor, int chroma_factor);
+// One base table scaled by a quality factor, in zig-zag order: the factor is clamped to -8..100;
+// -8 gives (b + 8) / 16, 0 gives b, any other q b * (q + 8) / 8; the low 8 bits are kept and a
+// 0 becomes 1.
+void scale_quant_table(const uint16_t (&base)[64], int factor, int16_t out[64]);
 
-// Derives the four Huffman tables (luminance DC and AC, chrominance DC and AC) from the colour
-// template's DHT segment; run at library initialisation.
-void install_default_huffman_tables();
+// The default Huffman tables (luminance DC and AC, chrominance DC and AC): the payload of the
+// colour template's DHT segment as built, `size` bytes.
+const uint8_t* default_huffman_tables(uint32_t* size);
 
 }  // namespace zj

@@ -41,9 +41,9 @@ bool is_grey_ramp(const uint8_t* table, uint32_t count);
 void read_targa_header(const uint8_t* bytes, size_t count, file_info* info);
 
 // The raw image description reader. Reads the description named in `name` into `buffer`,
-// replaces `name` with the data file's name and fills `info`. A failure has composed its
-// message and set lib.status.
-enum class description_result { read, cannot_open, invalid_header };
-description_result read_raw_description(char* name, file_info* info, uint8_t* buffer);
+// replaces `name` with the data file's name and fills `info`. Returns 0 when the description was
+// read (a description lacking essentials leaves pixel_type 7), else the status with the message
+// composed.
+int16_t read_raw_description(char* name, file_info* info, uint8_t* buffer);
 
 }  // namespace zj

@@ -6,8 +6,8 @@
 
 #include "formats/file_name_rules.h"
 #include "formats/identification.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/messages.h"
 
 namespace zj {
 
@@ -15,12 +15,6 @@ namespace {
 
 // Owned by identification; the TIFF and raw description readers reuse it.
 uint8_t identify_buffer[identify_buffer_size];
-
-HFILE fail(const char* text, const char* name, int16_t status) {
-    message_compose(text, name);
-    lib.status = status;
-    return HFILE_ERROR;
-}
 
 void start_info(file_info* info) {
     std::memset(info, 0, sizeof *info);
@@ -81,10 +75,14 @@ file_kind validate_kind(file_kind kind, const uint8_t* bytes, size_t count) {
         }
         case file_kind::bmp: {
             if (count < 34 || bytes[0] != 'B' || bytes[1] != 'M') return file_kind::unknown;
+            // The core header, a JPEG DIB's, the information header and its shorter forms, and
+            // the later versions that extend it (52 and 56 bytes with colour masks, 108 with a
+            // colour space, 124 with a profile: what image editors write by default).
             uint8_t header_size = bytes[14];
             bool size_ok = header_size == 12 ||
                            (header_size == 68 && std::memcmp(bytes + 30, "JPEG", 4) == 0) ||
-                           (header_size >= 16 && header_size <= 40);
+                           (header_size >= 16 && header_size <= 40) || header_size == 52 ||
+                           header_size == 56 || header_size == 108 || header_size == 124;
             if (!size_ok || bytes[15] || bytes[16] || bytes[17]) return file_kind::unknown;
             uint8_t bit_count = header_size == 12 ? bytes[24] : bytes[28];
             bool bits_ok = bit_count == 1 || bit_count == 4 || bit_count == 8 || bit_count == 24;
@@ -95,17 +93,15 @@ file_kind validate_kind(file_kind kind, const uint8_t* bytes, size_t count) {
     }
 }
 
-HFILE identify_file(char* name, file_info* info) {
-    lib.status = JPEG_OK;
+int16_t identify_file(char* name, file_info* info, HFILE* opened) {
+    *opened = HFILE_ERROR;
     // The reader of a raw description replaces the name; messages about a description that names
     // no data file still name the description.
     char given[name_capacity] = {};
     if (name) std::strncpy(given, name, name_capacity - 1);
 
     HFILE file = name ? _lopen(name, OF_READ) : HFILE_ERROR;
-    if (file == HFILE_ERROR) {
-        return fail("  abort - unable to open file: ", name, JPEG_FILE_ACCESS);
-    }
+    if (file == HFILE_ERROR) return fail(message::unable_to_open_file, name);
     uint8_t* buffer = identify_buffer;
     std::memset(buffer, 0, identify_buffer_size);
     UINT got = _lread(file, buffer, UINT(identify_read_size));
@@ -114,10 +110,7 @@ HFILE identify_file(char* name, file_info* info) {
 
     start_info(info);
     const char* extension = checked_extension(name);
-    if (!extension) {
-        return fail("  abort - invalid filename / 3 char extension required: ", name,
-                    JPEG_BAD_SOURCE);
-    }
+    if (!extension) return fail(message::invalid_name, name);
     file_kind kind = kind_by_extension(extension);
     if (kind == file_kind::unknown) kind = kind_by_content(buffer, count);
     kind = validate_kind(kind, buffer, count);
@@ -133,9 +126,7 @@ HFILE identify_file(char* name, file_info* info) {
             read_bmp_header(buffer, count, info);
             break;
         case file_kind::raw_description:
-            if (read_raw_description(name, info, buffer) != description_result::read) {
-                return HFILE_ERROR;
-            }
+            if (int16_t status = read_raw_description(name, info, buffer)) return status;
             break;
         case file_kind::jpeg:
             info->pixel_type = pixel_undecodable;
@@ -152,19 +143,16 @@ HFILE identify_file(char* name, file_info* info) {
 
     // A description that lacks essentials is named by itself, not by the data file it names.
     const char* shown = kind == file_kind::raw_description ? given : name;
-    if (info->pixel_type == pixel_undecodable) {
-        return fail("  abort - unable to decode file header: ", shown, JPEG_BAD_HEADER);
-    }
-    if (info->pixel_type == pixel_unsupported) {
-        return fail("  abort - unsupported file format in file: ", shown, JPEG_UNSUPPORTED);
-    }
+    if (info->pixel_type == pixel_undecodable) return fail(message::undecodable_header, shown);
+    if (info->pixel_type == pixel_unsupported) return fail(message::unsupported_format, shown);
     file = _lopen(name, OF_READ);
-    if (file == HFILE_ERROR) return fail("  abort - unable to open: ", name, JPEG_FILE_ACCESS);
+    if (file == HFILE_ERROR) return fail(message::unable_to_open, name);
     if (info->data_offset > 0x7FFFFFFFu || _llseek(file, LONG(info->data_offset), 0) < 0) {
         _lclose(file);
-        return fail("  abort - unable to open: ", name, JPEG_FILE_ACCESS);
+        return fail(message::unable_to_open, name);
     }
-    return file;
+    *opened = file;
+    return JPEG_OK;
 }
 
 }  // namespace zj

@@ -10,10 +10,10 @@ namespace zj {
 constexpr int name_capacity = 80;  // name buffers hold 79 characters and a terminator
 
 // Identifies the file in the caller's 80-byte name buffer (for a raw image description the name
-// is replaced by the data file's name) and fills `info`. Returns a read handle positioned at
-// info->data_offset, or HFILE_ERROR with the message composed and lib.status set; `info` still
-// says what was recognised (file_type 74 for a JPEG file).
-HFILE identify_file(char* name, file_info* info);
+// is replaced by the data file's name) and fills `info`. Returns 0 with `*file` a read handle
+// positioned at info->data_offset, or the status with the message composed and `*file`
+// HFILE_ERROR; `info` still says what was recognised (file_type 74 for a JPEG file).
+int16_t identify_file(char* name, file_info* info, HFILE* file);
 
 // True when the bitmap information header is usable; fills `info` with offsets relative to the
 // start of the header.

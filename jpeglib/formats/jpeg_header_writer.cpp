@@ -7,14 +7,12 @@
 #include <initializer_list>
 
 #include "formats/header_templates.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/messages.h"
 
 namespace zj {
 
 namespace {
-
-constexpr const char msg_output[] = "  abort - unable to open JPEG output file: ";
 
 void put16(uint8_t* at, unsigned v) {
     at[0] = uint8_t(v >> 8);
@@ -63,17 +61,21 @@ void set_restart_interval(uint8_t* tmpl, const template_segment* segments, const
     put16(tmpl + segments[seg_dri].offset + 4, uint16_t(interval));
 }
 
-void complete_grey_template(const file_info* info) {
-    copy_quant_table(quant_values(grey_header_template, grey_template_segments, 0), lib.luma_quant);
+// The quantisation tables of a compact file: K.1 and K.2 scaled by its two quality factors.
+struct scaled_tables {
+    int16_t luma[64];
+    int16_t chroma[64];
+};
+
+void complete_grey_template(const file_info* info, const scaled_tables& q) {
+    copy_quant_table(quant_values(grey_header_template, grey_template_segments, 0), q.luma);
     set_frame_size(grey_header_template, grey_template_segments, info);
     set_restart_interval(grey_header_template, grey_template_segments, info, 8);
 }
 
-void complete_colour_template(const file_info* info) {
-    copy_quant_table(quant_values(colour_header_template, colour_template_segments, 0),
-                     lib.luma_quant);
-    copy_quant_table(quant_values(colour_header_template, colour_template_segments, 1),
-                     lib.chroma_quant);
+void complete_colour_template(const file_info* info, const scaled_tables& q) {
+    copy_quant_table(quant_values(colour_header_template, colour_template_segments, 0), q.luma);
+    copy_quant_table(quant_values(colour_header_template, colour_template_segments, 1), q.chroma);
     set_frame_size(colour_header_template, colour_template_segments, info);
     uint8_t sampling_byte;
     unsigned mcu_width;
@@ -113,19 +115,18 @@ uint32_t write_tables_only(HFILE file, const uint8_t* tmpl, const template_segme
 
 }  // namespace
 
-HFILE write_jpeg_header(const char* path, file_info* info, jpeg_control* ctl) {
+HFILE write_jpeg_header(const char* path, file_info* info) {
     HFILE file = create_tables_file(path);
-    if (file == HFILE_ERROR) {
-        message_compose(msg_output, path);
-        lib.status = JPEG_FILE_ACCESS;
-    }
+    if (file == HFILE_ERROR) fail(message::unable_to_open_tables, path);
     fill_comment_areas();
-    scale_quant_tables(ctl->y_quality, ctl->c_quality);
+    scaled_tables q;
+    scale_quant_table(base_luma_quant, info->y_quality, q.luma);
+    scale_quant_table(base_chroma_quant, info->c_quality, q.chroma);
     bool grey = info->components == 1;
     if (grey)
-        complete_grey_template(info);
+        complete_grey_template(info, q);
     else
-        complete_colour_template(info);
+        complete_colour_template(info, q);
     std::memcpy(header_prefix, built_in_header_prefix, header_prefix_size);
     if (file == HFILE_ERROR) return HFILE_ERROR;
     info->data_offset =

@@ -10,8 +10,9 @@
 #include "formats/identify.h"
 #include "formats/image_header_writers.h"
 #include "formats/output_header_area.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace zj {
 
@@ -27,14 +28,6 @@ struct output_header {
     uint32_t given = 0;
     bool grey_table = false;
 };
-
-HFILE refuse(const char* text, const char* name, int16_t status, jpeg_control* ctl) {
-    message_compose(text, name);
-    ctl->status = status;
-    return HFILE_ERROR;
-}
-
-constexpr const char* cannot_encode = "  abort - unable to encode file header: ";
 
 bool side_fits(uint32_t side, uint32_t limit) {
     return side != 0 && side <= limit;
@@ -84,24 +77,19 @@ bool prepare_tiff(file_info* info, output_header& h) {
 int16_t prepare_described(char* name, file_info* info, output_header& h) {
     char description[name_capacity] = {};
     std::strncpy(description, name, name_capacity - 1);
-    HFILE file = identify_file(name, info);
+    HFILE file;
+    int16_t status = identify_file(name, info, &file);
     if (file != HFILE_ERROR) _lclose(file);
-    if (name[0] == '\0') {
-        message_compose(cannot_encode, description);
-        return JPEG_BAD_DESTINATION;
-    }
+    if (name[0] == '\0') return fail(message::cannot_encode_no_file, description);
     // The name is replaced only when the description was read; a description naming itself
     // would have its own text overwritten by pixels.
     if (std::strcmp(name, description) == 0) {
-        if (file != HFILE_ERROR) {
-            message_compose(cannot_encode, description);
-            return JPEG_BAD_DESTINATION;
-        }
-        return lib.status;  // the description could not be read
+        if (status == JPEG_OK) return fail(message::cannot_encode_no_file, description);
+        return status;  // the description could not be read
     }
     // The image file itself need not exist yet, so failing to open it (status 7) is expected;
     // a description that is invalid or lacks essentials is refused with identification's message.
-    if (file == HFILE_ERROR && lib.status != JPEG_FILE_ACCESS) return lib.status;
+    if (status != JPEG_OK && status != JPEG_FILE_ACCESS) return status;
     message_clear();
     info->file_type = 0;
     h.bytes = output_headers.described;
@@ -129,63 +117,66 @@ bool write_header(HFILE file, const output_header& h) {
 
 }  // namespace
 
-HFILE create_output_file(char* name, file_info* info, jpeg_control* ctl) {
+output_file::~output_file() {
+    finish_output(*this, false);
+}
+
+bool create_empty_file(const char* name, output_file* out) {
+    HFILE file = _lcreat(name, 0);
+    if (file == HFILE_ERROR) return false;
+    _lclose(file);
+    out->created = true;
+    out->name = name;
+    out->handle = _lopen(name, OF_READWRITE);
+    return out->handle != HFILE_ERROR;
+}
+
+void finish_output(output_file& out, bool keep) {
+    if (out.handle != HFILE_ERROR) _lclose(out.handle);
+    out.handle = HFILE_ERROR;
+    if (out.created && !keep) {
+        OFSTRUCT of;
+        OpenFile(out.name.c_str(), &of, OF_DELETE);
+    }
+    out.created = false;
+}
+
+int16_t create_output_file(char* name, file_info* info, bool bottom_up, output_file* out) {
     const char* extension = checked_extension(name);
-    if (!extension) return refuse("  abort - invalid filename: ", name, JPEG_BAD_DESTINATION, ctl);
-    bool bottom_up = (ctl->pixel_format & PIXEL_BOTTOM_UP) != 0;
+    if (!extension) return fail(message::invalid_filename, name);
     info->pixel_type = pixel_undecodable;
 
     output_header h;
     switch (std::toupper(static_cast<unsigned char>(extension[0]))) {
         case 'B':
             if (!extension_is(extension, "BMP") || !prepare_bmp(info, h))
-                return refuse(cannot_encode, name, JPEG_UNSUPPORTED, ctl);
+                return fail(message::cannot_encode, name);
             break;
         case 'H': {
-            if (!extension_is(extension, "HDR"))
-                return refuse(cannot_encode, name, JPEG_UNSUPPORTED, ctl);
-            int16_t status = prepare_described(name, info, h);
-            if (status != JPEG_OK) {
-                ctl->status = status;
-                return HFILE_ERROR;
-            }
+            if (!extension_is(extension, "HDR")) return fail(message::cannot_encode, name);
+            if (int16_t status = prepare_described(name, info, h)) return status;
             break;
         }
         case 'T':
             if (extension_is(extension, "TGA")) {
-                if (!prepare_targa(info, bottom_up, h))
-                    return refuse(cannot_encode, name, JPEG_UNSUPPORTED, ctl);
+                if (!prepare_targa(info, bottom_up, h)) return fail(message::cannot_encode, name);
             } else if (extension_is(extension, "TIF")) {
-                if (!prepare_tiff(info, h))
-                    return refuse(cannot_encode, name, JPEG_UNSUPPORTED, ctl);
+                if (!prepare_tiff(info, h)) return fail(message::cannot_encode, name);
             } else {
-                return refuse(cannot_encode, name, JPEG_UNSUPPORTED, ctl);
+                return fail(message::cannot_encode, name);
             }
             break;
         default:
-            return refuse("  abort - conversion unsupported to file: ", name, JPEG_UNSUPPORTED,
-                          ctl);
+            return fail(message::conversion_unsupported, name);
     }
     info->data_offset = h.size;
 
-    HFILE file = _lcreat(name, 0);
-    if (file != HFILE_ERROR) {
-        _lclose(file);
-        file = _lopen(name, OF_READWRITE);
-    }
-    if (file == HFILE_ERROR) {
-        return refuse("  abort - unable to open file: ", name, JPEG_FILE_ACCESS, ctl);
-    }
-    if (!write_header(file, h)) {
-        // A file whose header could not be written is removed, and the failure is reported.
-        _lclose(file);
-        OFSTRUCT of;
-        OpenFile(name, &of, OF_DELETE);
-        return refuse("  abort - unable to write file: ", name, JPEG_FILE_ACCESS, ctl);
-    }
+    if (!create_empty_file(name, out)) return fail(message::unable_to_open_file, name);
+    // A file whose header could not be written is removed by its owner, and the failure is
+    // reported.
+    if (!write_header(out->handle, h)) return fail(message::unable_to_write, name);
     if (h.grey_table) info->data_offset += uint32_t(grey_table_size);
-    ctl->status = JPEG_OK;
-    return file;
+    return JPEG_OK;
 }
 
 }  // namespace zj

@@ -8,8 +8,8 @@
 #include "formats/identification.h"
 #include "formats/identify.h"
 #include "formats/output_header_area.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/messages.h"
 
 namespace zj {
 
@@ -95,13 +95,9 @@ bool positive16(uint32_t value) {
 
 }  // namespace
 
-description_result read_raw_description(char* name, file_info* info, uint8_t* buffer) {
+int16_t read_raw_description(char* name, file_info* info, uint8_t* buffer) {
     HFILE file = _lopen(name, OF_READ);
-    if (file == HFILE_ERROR) {
-        message_compose("  abort - unable to open: ", name);
-        lib.status = JPEG_FILE_ACCESS;
-        return description_result::cannot_open;
-    }
+    if (file == HFILE_ERROR) return fail(message::unable_to_open, name);
     std::memset(buffer, 0, identify_buffer_size);
     UINT got = _lread(file, buffer, UINT(identify_read_size));
     _lclose(file);
@@ -130,11 +126,8 @@ description_result read_raw_description(char* name, file_info* info, uint8_t* bu
                 name_fits = read_data_file_name(text, name);
                 break;
             case 'D':
-                if (!read_header_bytes(text, info->data_offset)) {
-                    message_compose("  abort - invalid file header: ", description_name);
-                    lib.status = JPEG_BAD_HEADER;
-                    return description_result::invalid_header;
-                }
+                if (!read_header_bytes(text, info->data_offset))
+                    return fail(message::invalid_file_header, description_name);
                 continue;  // scanning goes on right behind the last digit
             case 'B':
                 info->components = uint16_t(read_number(text));
@@ -165,7 +158,7 @@ description_result read_raw_description(char* name, file_info* info, uint8_t* bu
     if (name[0] == '\0' || info->pixel_type == 0 || !sizes_ok) {
         info->pixel_type = pixel_undecodable;
     }
-    return description_result::read;
+    return JPEG_OK;
 }
 
 }  // namespace zj

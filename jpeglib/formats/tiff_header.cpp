@@ -1,5 +1,7 @@
 // read_tiff_header: the first image file directory of a TIFF file, in either byte order. Only
-// uncompressed, single-plane images of 8-bit grey or RGB samples are accepted.
+// uncompressed, single-plane images of 8-bit grey or RGB samples are accepted: a file without
+// BitsPerSample has 1-bit samples (the TIFF default), and one with an extra (alpha) sample has
+// two or four samples per pixel.
 #include <cstring>
 
 #include "formats/byte_order.h"
@@ -37,11 +39,19 @@ struct ifd_entry {
     const uint8_t* value;  // the 4-byte value field
 };
 
+// Sample sizes of one BitsPerSample entry; the TIFF default is one 1-bit sample.
+constexpr uint32_t most_samples = 4;
+struct sample_bits {
+    uint32_t count = 1;
+    uint16_t bits[most_samples] = {1, 1, 1, 1};
+};
+
 // The working values of one directory.
 struct tiff_reading {
-    HFILE file;
-    bool little_endian;
-    uint16_t bits = 8;
+    HFILE file = HFILE_ERROR;
+    bool little_endian = true;
+    sample_bits bits;
+    uint32_t samples = 1;  // SamplesPerPixel
     bool negative = false;
     uint32_t x_num = 0, x_den = 0, y_num = 0, y_den = 0;
 };
@@ -85,6 +95,36 @@ uint32_t first_strip_offset(const tiff_reading& r, const ifd_entry& e) {
     return is_short ? get16(r, first) : get32(r, first);
 }
 
+// BitsPerSample: one SHORT per sample, in the value field when they fit, else at the offset it
+// gives. Values that cannot be read count as none of 8 bits.
+void read_sample_bits(tiff_reading& r, const ifd_entry& e) {
+    r.bits = sample_bits{};
+    r.bits.count = e.count;
+    uint32_t n = e.count < most_samples ? e.count : most_samples;
+    if (e.type != type_short || n == 0) {
+        r.bits.bits[0] = 0;
+        return;
+    }
+    uint8_t values[2 * most_samples] = {};
+    if (n * 2 <= 4) {
+        std::memcpy(values, e.value, 4);
+    } else if (!read_at(r, get32(r, e.value), values, UINT(2 * n))) {
+        r.bits.bits[0] = 0;
+        return;
+    }
+    for (uint32_t i = 0; i < n; ++i) r.bits.bits[i] = get16(r, values + 2 * i);
+}
+
+// True when every sample of the pixel has 8 bits: one value for all, or one per sample.
+bool eight_bit_samples(const tiff_reading& r) {
+    const sample_bits& b = r.bits;
+    if (b.count != 1 && b.count != r.samples) return false;
+    uint32_t n = b.count < most_samples ? b.count : most_samples;
+    for (uint32_t i = 0; i < n; ++i)
+        if (b.bits[i] != 8) return false;
+    return true;
+}
+
 void set_photometric(tiff_reading& r, uint32_t value, file_info* info) {
     if (value == 0) {
         r.negative = true;  // white is zero
@@ -114,7 +154,7 @@ void read_le_entry(tiff_reading& r, const ifd_entry& e, file_info* info) {
             info->height = value16;
             break;
         case bits_per_sample:
-            r.bits = e.count <= inline_capacity(e.type) ? value16 : 24;
+            read_sample_bits(r, e);
             break;
         case compression:
             if (value16 != 1) info->pixel_type = pixel_unsupported;
@@ -126,7 +166,7 @@ void read_le_entry(tiff_reading& r, const ifd_entry& e, file_info* info) {
             info->data_offset = first_strip_offset(r, e);
             break;
         case samples_per_pixel:
-            info->components = value16 == 1 ? 1 : 3;
+            r.samples = value16;
             break;
         case x_resolution:
             read_resolution(r, e, r.x_num, r.x_den);
@@ -174,7 +214,7 @@ void read_be_entry(tiff_reading& r, const ifd_entry& e, file_info* info) {
             }
             break;
         case bits_per_sample:
-            r.bits = get_be16(e.value);
+            read_sample_bits(r, e);
             break;
         case compression:
             if (get_be16(e.value) != 1) info->pixel_type = pixel_unsupported;
@@ -193,7 +233,7 @@ void read_be_entry(tiff_reading& r, const ifd_entry& e, file_info* info) {
             if (!be_short_or_long(e, value)) {
                 info->pixel_type = pixel_unsupported;
             } else {
-                info->components = (value & 0xFFFF) == 1 ? 1 : 3;
+                r.samples = value & 0xFFFF;
             }
             break;
         default:
@@ -231,7 +271,8 @@ bool read_directory(tiff_reading& r, uint8_t* buffer, file_info* info) {
 
 bool read_tiff_header(const char* name, file_info* info, uint8_t* buffer) {
     info->pixel_type = pixel_undecodable;
-    tiff_reading r{HFILE_ERROR, buffer[0] == 'I'};
+    tiff_reading r;
+    r.little_endian = buffer[0] == 'I';
     if (!(buffer[0] == 'I' && buffer[1] == 'I') && !(buffer[0] == 'M' && buffer[1] == 'M')) {
         return true;
     }
@@ -243,19 +284,24 @@ bool read_tiff_header(const char* name, file_info* info, uint8_t* buffer) {
         info->pixel_type = pixel_undecodable;
         return true;
     }
+    // Grey and RGB only: a pixel of two samples or of four (an alpha sample beside grey or
+    // RGB) is not one the library describes.
+    if (r.samples != 1 && r.samples != 3) info->pixel_type = pixel_unsupported;
     if (info->pixel_type == pixel_unsupported) return false;
+    info->components = uint16_t(r.samples);
 
     if (r.little_endian && r.x_num && r.x_den && r.y_num && r.y_den) {
         info->x_density = r.x_num / r.x_den;
         info->y_density = r.y_num / r.y_den;
     }
     if (info->components == 1) {
-        info->pixel_type = r.bits == 8 ? (r.negative ? MONO_8_NEG : MONO_8) : pixel_undecodable;
+        info->pixel_type = r.negative ? MONO_8_NEG : MONO_8;
         info->file_type = FILE_TIFF_GREY;
     } else {
         info->pixel_type = RGB_888;
         info->file_type = FILE_TIFF_RGB;
     }
+    if (!eight_bit_samples(r)) info->pixel_type = pixel_undecodable;
     if (info->data_offset == 0 || info->width == 0 || info->height == 0 ||
         info->width > max_image_side || info->height > max_image_side) {
         info->pixel_type = pixel_undecodable;

@@ -4,6 +4,7 @@
 
 #include "formats/byte_order.h"
 #include "formats/image_header_writers.h"
+#include "formats/output_file.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
 
@@ -64,20 +65,13 @@ extern "C" int16_t JDLL_WRITEDIBTOFILE(const BITMAPINFOHEADER* dib, const char* 
     put_le32(file_header + 2, off_bits + uint32_t(pixels));  // bfSize
     put_le32(file_header + 10, off_bits);                    // bfOffBits
 
-    HFILE file = _lcreat(name, 0);
-    if (file == HFILE_ERROR) return -1;
-    _lclose(file);
-    file = _lopen(name, OF_READWRITE);
-    if (file == HFILE_ERROR) return -1;
+    output_file out;
+    if (!create_empty_file(name, &out)) return -1;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(dib);
-    bool written = write_all(file, file_header, sizeof file_header) &&
-                   write_all(file, bytes, table_end) && write_all(file, bytes + table_end, pixels);
-    _lclose(file);
-    if (!written) {
-        // A partly written file is removed and the failure reported.
-        OFSTRUCT of;
-        OpenFile(name, &of, OF_DELETE);
-        return -1;
-    }
-    return 0;
+    bool written = write_all(out.handle, file_header, sizeof file_header) &&
+                   write_all(out.handle, bytes, table_end) &&
+                   write_all(out.handle, bytes + table_end, pixels);
+    // A partly written file is removed and the failure reported.
+    finish_output(out, written);
+    return written ? 0 : -1;
 }

@@ -79,20 +79,25 @@ extern "C" {
 #define STREAM_NO_TABLES 24
 #define STREAM_JPEG_DIB 25
 
-/* ---- Status codes (status) ---------------------------------------------------------------- */
+/* ---- Status codes (status); their texts are jpeg_status_text's, below ---------------------- */
 #define JPEG_OK 0
-#define JPEG_BAD_SOURCE 1        /* "Invalid Source File" */
-#define JPEG_BAD_DESTINATION 2   /* "Invalid Destination File" */
-#define JPEG_EARLY_END 3         /* "Premature End-Of-File" */
-#define JPEG_BAD_HEADER 4        /* "Invalid File Header" */
-#define JPEG_BAD_DATA 5          /* "File Data Invalid" */
-#define JPEG_BUFFER_OVERFLOW 6   /* "Buffer Overflow" */
-#define JPEG_FILE_ACCESS 7       /* "File Access Error" */
-#define JPEG_UNSUPPORTED 8       /* "Unsupported File Format" */
-#define JPEG_SYSTEM_ERROR 9      /* "System Error" */
+#define JPEG_BAD_SOURCE 1        /* the source is invalid */
+#define JPEG_BAD_DESTINATION 2   /* the destination is invalid */
+#define JPEG_EARLY_END 3         /* the input ended early */
+#define JPEG_BAD_HEADER 4        /* a file header is invalid */
+#define JPEG_BAD_DATA 5          /* the image data is invalid or unexpected */
+#define JPEG_BUFFER_OVERFLOW 6   /* the caller's buffers are too small */
+#define JPEG_FILE_ACCESS 7       /* a file could not be opened, read or written */
+#define JPEG_UNSUPPORTED 8       /* a format, kind or conversion is not supported */
+#define JPEG_SYSTEM_ERROR 9      /* no table memory, or buffers missing */
 #define JPEG_ABORTED 10          /* the abort procedure asked to stop */
 
+/* ---- Buffers ------------------------------------------------------------------------------ */
 #define JPEG_STATIC_BUFFER_SIZE 12288
+/* A strip buffer of at most this many bytes is one block; from JPEG_SPLIT_STRIP_SIZE on,
+ * strip_buf addresses a table of 8 pointers to blocks of ceil(size / 8) bytes each. */
+#define JPEG_LARGEST_SINGLE_STRIP 65530u
+#define JPEG_SPLIT_STRIP_SIZE 65531u
 
 struct jpeg_control;
 
@@ -117,7 +122,7 @@ typedef struct jpeg_control {
     void* src;               /* file name, jpeg_read_proc, or the BITMAPINFOHEADER of a JPEG DIB */
     void* dst;               /* file name, jpeg_write_proc, or the locked DIB memory */
     void* in_buf;            /* compressed-input buffer (0: the library's static buffer) */
-    void* strip_buf;         /* strip buffer, or a table of 8 pointers when its size >= 65531 */
+    void* strip_buf;         /* strip buffer, or a table of 8 pointers (JPEG_SPLIT_STRIP_SIZE) */
     uint32_t in_buf_size;
     uint32_t strip_buf_size;
     int16_t content;         /* 6 no image, 7 an image, 22 tables only */
@@ -182,35 +187,62 @@ typedef struct jfif_info {
 } jfif_info;
 
 /* ---- Exports ------------------------------------------------------------------------------ */
+/* Start-up of the module: notes the instance handle; returns 1. */
 int LIBMAIN(HINSTANCE instance, WORD data_segment, WORD heap_size, LPSTR command_line);
+/* Exit of the module: returns 1. */
 int WEP(int exit_code);
 
+/* What the source in ctl holds (kind, size, sampling, quality) and the buffer sizes an expansion
+ * of it to a DIB needs; returns the status. */
 int16_t jpeg_dll_query(jpeg_control* ctl);
+/* The same as jpeg_dll_query (ctl->info, when set, receives the JFIF record). */
 int16_t JPEG_DLL_QUERYJFIF(jpeg_control* ctl);
+/* Expands the source in ctl to its destination with the caller's buffers; returns the status. */
 int16_t jpeg_dll_expand(jpeg_control* ctl);
+/* The strip and input buffer sizes of an expansion to a DIB (input at most source_length when
+ * that is not 0); returns the status. */
 int16_t jdll_CalcExpandBuffers(jpeg_control* ctl, uint32_t source_length);
 
-int16_t jdll_QZFileQuery(const char* name, file_info* info); /* 0 or -1 */
+/* The file information record of the named file, with its size; 0, or -1 on failure. */
+int16_t jdll_QZFileQuery(const char* name, file_info* info);
 
+/* Registers the meter procedure an expansion reports progress to (null for none); 1 when set. */
 int16_t jdll_RegisterMeterProc(jpeg_meter_proc proc, uint32_t user_data);
+/* Registers the procedure an expansion asks whether to stop (null for none); 1 when set. */
 int16_t jdll_RegisterAbortProc(jpeg_abort_proc proc, uint32_t user_data);
+/* Registers the procedure an expansion hands its advisory text to (null for none); 1 when set. */
 int16_t jdll_RegisterMeterAdvisory(jpeg_advisory_proc proc);
+/* Relays a per-pass figure to the registered meter as an overall one (see jdll_SetMeterPasses). */
 int16_t SHELL_METERPROC(uint16_t done, uint16_t total, uint32_t user_data);
 /* Added: sets the pass number and pass count that SHELL_METERPROC scales by. */
 void jdll_SetMeterPasses(uint16_t pass_number, uint16_t pass_count);
 
-int16_t JDLL_WRITEDIBTOFILE(const BITMAPINFOHEADER* dib, const char* name); /* 0 or -1 */
-uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destination); /* pixels/s, 0 */
+/* Saves a packed DIB held in memory as a BMP file; 0, or -1 on failure. */
+int16_t JDLL_WRITEDIBTOFILE(const BITMAPINFOHEADER* dib, const char* name);
+/* Expands a JPEG file into an image file (the extension chooses the format); pixels per second,
+ * 0 on failure. */
+uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destination);
+/* Expands a JPEG file into a new DIB with `colours` table entries; its handle, 0 on failure. */
 HGLOBAL JDLL_EXPNFILETODIB(const char* source, uint32_t colours);
+/* Expands a JPEG DIB in memory into a new DIB with `colours` table entries; 0 on failure. */
 HGLOBAL jdll_ExpnJdibToDib(const BITMAPINFOHEADER* jpeg_dib, uint32_t colours);
+/* A new, cleared DIB of 8 or 24 bits per pixel (8 bits: a grey table of 256); 0 on failure. */
 HGLOBAL JDLL_ALLOCRGBDIB(uint32_t width, uint32_t height, uint16_t bit_count, uint32_t colours);
 
+/* Fills the caller's LOGPALETTE (up to palNumEntries) with the 238-colour default palette; 1, or
+ * 0 when the library is not initialised. */
 int16_t jdll_GetZivoDefPal(LOGPALETTE* palette);
+/* Maps a block of 64 pixels of the given type to default-palette indices in place; 1, or 0. */
 int16_t jdll_GetDefPalIndex(uint16_t* block, int16_t type);
 
+/* Expands the built-in calibration picture; pixels per second, 0 on failure. */
 uint32_t JDLL_CALIBEXPAND(void);
+/* A new DIB of random pixels (8 or 24 bits, width at most 3000); 0 on failure. */
 HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bit_count);
+/* The library's static input buffer when `size` is JPEG_STATIC_BUFFER_SIZE, else null. */
 void* JDLL_GETSTATICHUFBUF(uint32_t size);
+/* An uncompressed image file opened and positioned at its pixels; HFILE_ERROR for a JPEG file
+ * or a failure, 0 when the library is not initialised. */
 HFILE JDLL_SEEKFILEPIXELS(const char* name);
 
 /* Added: the library's message buffer, the text composed by the last failing call ("" if none).
@@ -220,6 +252,27 @@ const char* jdll_GetLastMessage(void);
 #ifdef __cplusplus
 }
 #endif
+
+/* ---- Status texts ------------------------------------------------------------------------- */
+/* The text of a status code as the viewer shows it: "" for JPEG_OK, "Expansion Aborted" for
+ * JPEG_ABORTED (the viewer reports an aborted expansion in words of its own), null for a value
+ * that is no status code. */
+static inline const char* jpeg_status_text(int status) {
+    switch (status) {
+        case JPEG_OK: return "";
+        case JPEG_BAD_SOURCE: return "Invalid Source File";
+        case JPEG_BAD_DESTINATION: return "Invalid Destination File";
+        case JPEG_EARLY_END: return "Premature End-Of-File";
+        case JPEG_BAD_HEADER: return "Invalid File Header";
+        case JPEG_BAD_DATA: return "File Data Invalid";
+        case JPEG_BUFFER_OVERFLOW: return "Buffer Overflow";
+        case JPEG_FILE_ACCESS: return "File Access Error";
+        case JPEG_UNSUPPORTED: return "Unsupported File Format";
+        case JPEG_SYSTEM_ERROR: return "System Error";
+        case JPEG_ABORTED: return "Expansion Aborted";
+        default: return 0;
+    }
+}
 
 /* ---- Layout checks ------------------------------------------------------------------------ */
 #ifdef __cplusplus

@@ -1,6 +1,6 @@
 // jdll_CalcExpandBuffers: the working-buffer sizes of an expansion to a DIB.
-#include "interface/buffer_sizes.h"
-#include "interface/library_state.h"
+#include "expansion/buffer_sizes.h"
+#include "interface/initialisation.h"
 
 extern "C" int16_t jdll_CalcExpandBuffers(jpeg_control* ctl, uint32_t source_length) {
     if (!zj::init_guard()) return JPEG_SYSTEM_ERROR;

@@ -3,9 +3,9 @@
 // working buffers, expands and frees them again.
 #include <cstring>
 
-#include "interface/library_state.h"
 #include "interface/working_buffers.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 #include "zivojpeg.h"
 
 namespace {

@@ -1,10 +1,12 @@
 // The once-only initialisation guard run at the top of every guarded entry, and the library's
 // start-up and exit entries.
+#include "interface/initialisation.h"
+
 #include "decode/table_memory.h"
-#include "formats/header_templates.h"
-#include "interface/library_state.h"
+#include "expansion/header_tables.h"
 #include "palette/palette_tables.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace zj {
 
@@ -37,8 +39,7 @@ int init_guard() {
         lib.abort_proc = nullptr;
         lib.abort_data = 0;
         lib.advisory = nullptr;
-        install_default_huffman_tables();
-        scale_quant_tables(0, 0);
+        install_default_tables();
     }
     if (lib.init_result != 0) {
         lib.init_complete = true;
@@ -46,19 +47,6 @@ int init_guard() {
         if (!lib.busy) unlock_tables();
     }
     return lib.init_result;
-}
-
-const char* source_display_name(const jpeg_control* ctl, bool in_query) {
-    switch (ctl->src_type) {
-        case SourceFile:
-            return ctl->src ? static_cast<const char*>(ctl->src) : "";
-        case SourceFunction:
-            return "SourceFunction";
-        case SourceMemDib:
-            return in_query ? "SourceMemDIB" : "SourceMemDib";
-        default:
-            return "";
-    }
 }
 
 }  // namespace zj

@@ -2,25 +2,32 @@
 // sizes an expansion of it needs.
 #include <cstring>
 
+#include "decode/quant_tables.h"
+#include "expansion/buffer_sizes.h"
+#include "expansion/header_tables.h"
 #include "formats/identify.h"
 #include "formats/jpeg_header_parser.h"
-#include "interface/buffer_sizes.h"
-#include "interface/library_state.h"
-#include "interface/parse_tables_keeper.h"
+#include "formats/source_reader.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace zj {
 
 namespace {
 
-constexpr int32_t query_read_limit = 1024 + 65536;
+int16_t refuse(jpeg_control* ctl, int16_t status) {
+    return ctl->status = status;
+}
 
-int16_t refuse(jpeg_control* ctl, const char* text, const char* name, int16_t status) {
-    if (name)
-        message_compose(text, name);
-    else
-        message_set(text);
-    ctl->status = status;
+// Parses the JPEG header of the source; on success its tables become the decoder's, unless the
+// query is made from a callback of a running expansion, whose tables must stay as they are.
+int16_t read_header(source_reader& reader, jpeg_control* ctl, file_info* info) {
+    jpeg_header header;
+    int16_t status = parse_jpeg_header(reader, ctl, source_display_name(ctl, true),
+                                       query_read_limit, quant_tables, &header, info);
+    if (status == 0 && !lib.busy) install_header_tables(header.tables);
     return status;
 }
 
@@ -42,28 +49,30 @@ bool query_file(jpeg_control* ctl, file_info* info, bool* jpeg, uint32_t* file_l
     if (!name) name = "";
     char local_name[name_capacity];
     if (std::strlen(name) >= sizeof local_name) {
-        refuse(ctl, "  abort - invalid filename / 3 char extension required: ", name,
-               JPEG_BAD_SOURCE);
+        refuse(ctl, fail(message::invalid_name, name));
         return false;
     }
     std::strcpy(local_name, name);
-    HFILE handle = identify_file(local_name, info);
+    HFILE handle;
+    int16_t status = identify_file(local_name, info, &handle);
     *jpeg = info->file_type == FILE_JPEG || handle == HFILE_ERROR;
-    if (*jpeg) {
-        if (handle != HFILE_ERROR) _lclose(handle);
-        message_clear();
-        handle = parse_jpeg_header(name, info, ctl, query_read_limit);
-        if (handle != HFILE_ERROR) {
-            ctl->y_quality = int16_t(info->y_quality);
-            ctl->c_quality = int16_t(info->c_quality);
-            store_density(ctl, *info);
-        }
+    if (!*jpeg) {
+        LONG length = _llseek(handle, 0, 2);
+        *file_length = length > 0 ? uint32_t(length) : 0;
+        _lclose(handle);
+        ctl->status = status;
+        return true;
     }
-    ctl->status = lib.status;
-    if (handle == HFILE_ERROR) return false;
-    LONG length = _llseek(handle, 0, 2);
-    *file_length = length > 0 ? uint32_t(length) : 0;
-    _lclose(handle);
+    if (handle != HFILE_ERROR) _lclose(handle);
+    message_clear();
+    source_reader reader;
+    status = read_header(reader, ctl, info);
+    ctl->status = status;
+    if (status != 0) return false;
+    ctl->y_quality = int16_t(info->y_quality);
+    ctl->c_quality = int16_t(info->c_quality);
+    store_density(ctl, *info);
+    *file_length = reader.file_length;
     return true;
 }
 
@@ -77,9 +86,9 @@ bool query_memory_dib(jpeg_control* ctl, file_info* info, bool* jpeg) {
     *jpeg = info->file_type == FILE_JPEG;
     if (!*jpeg) return true;
     file_info stream = *info;
-    if (parse_jpeg_header(source_display_name(ctl, true), &stream, ctl, query_read_limit) ==
-        HFILE_ERROR) {
-        ctl->status = lib.status;
+    source_reader reader;
+    if (int16_t status = read_header(reader, ctl, &stream)) {
+        ctl->status = status;
         return false;
     }
     ctl->y_quality = int16_t(stream.y_quality);
@@ -99,8 +108,7 @@ int16_t query_source(jpeg_control* ctl) {
     ctl->image_kind = 0;
     if (ctl->status != 0) return ctl->status;
     message_clear();
-    if (!init_guard())
-        return refuse(ctl, "  Memory Allocation Error  - abort\n", nullptr, JPEG_SYSTEM_ERROR);
+    if (!init_guard()) return refuse(ctl, fail(message::memory_allocation_query));
 
     file_info info{};
     bool jpeg = false;
@@ -113,8 +121,7 @@ int16_t query_source(jpeg_control* ctl) {
             if (!query_memory_dib(ctl, &info, &jpeg)) return ctl->status;
             break;
         default:
-            return refuse(ctl, "  jpeg_control.src_type Error - abort\n", nullptr,
-                          JPEG_UNSUPPORTED);
+            return refuse(ctl, fail(message::src_type_error));
     }
 
     switch (ctl->image_kind) {
@@ -127,8 +134,7 @@ int16_t query_source(jpeg_control* ctl) {
             break;
         case STREAM_TABLES_ONLY:
             ctl->content = CONTENT_TABLES_ONLY;
-            message_compose("  No Image - Abbreviated format table data in file: ",
-                            source_display_name(ctl, true));
+            fail(message::tables_only, source_display_name(ctl, true));
             break;
         default:
             ctl->image_kind = 0;
@@ -138,9 +144,7 @@ int16_t query_source(jpeg_control* ctl) {
 
     // The control block holds 16-bit sizes: a larger image is refused, never wrapped.
     if (info.width > 0xFFFF || info.height > 0xFFFF)
-        return refuse(ctl,
-                      "  abort - unsupported file format in file: ", source_display_name(ctl, true),
-                      JPEG_UNSUPPORTED);
+        return refuse(ctl, fail(message::unsupported_format, source_display_name(ctl, true)));
     ctl->bytes_per_pixel = int16_t(info.components);
     ctl->width = uint16_t(info.width);
     ctl->height = uint16_t(info.height);
@@ -172,22 +176,14 @@ int16_t query_source(jpeg_control* ctl) {
     return ctl->status;
 }
 
-// Called from a callback of a running expansion, the parse must not change its tables.
-int16_t query(jpeg_control* ctl) {
-    keep_expansion_tables();
-    int16_t result = query_source(ctl);
-    restore_expansion_tables();
-    return result;
-}
-
 }  // namespace
 
 }  // namespace zj
 
 extern "C" int16_t jpeg_dll_query(jpeg_control* ctl) {
-    return zj::query(ctl);
+    return zj::query_source(ctl);
 }
 
 extern "C" int16_t JPEG_DLL_QUERYJFIF(jpeg_control* ctl) {
-    return zj::query(ctl);
+    return zj::query_source(ctl);
 }

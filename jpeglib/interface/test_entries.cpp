@@ -6,10 +6,11 @@
 
 #include "decode/copy_huge.h"
 #include "formats/identify.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "interface/random_generator.h"
-#include "interface/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace zj {
@@ -131,7 +132,8 @@ extern "C" HFILE JDLL_SEEKFILEPIXELS(const char* name) {
     char buffer[zj::name_capacity] = {};
     std::strcpy(buffer, name);
     file_info info{};
-    HFILE file = zj::identify_file(buffer, &info);
+    HFILE file;
+    zj::identify_file(buffer, &info, &file);
     if (info.file_type == FILE_JPEG) {
         if (file != HFILE_ERROR) _lclose(file);
         return HFILE_ERROR;

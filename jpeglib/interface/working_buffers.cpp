@@ -2,8 +2,8 @@
 // jpeg_dll_expand supply theirs.
 #include "interface/working_buffers.h"
 
-#include "interface/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/static_input_buffer.h"
 
 namespace zj {
 
@@ -12,7 +12,7 @@ working_buffers work;
 namespace {
 
 bool allocate_strip(uint32_t strip_size) {
-    int blocks = strip_size > largest_single_strip ? 8 : 1;
+    int blocks = strip_size > JPEG_LARGEST_SINGLE_STRIP ? 8 : 1;
     uint32_t block_size = blocks == 8 ? (strip_size + 7) / 8 : strip_size;
     for (int i = 0; i < blocks; ++i) {
         HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, block_size);

@@ -8,10 +8,6 @@
 
 namespace zj {
 
-// Strip sizes above this are split into eight blocks; the strip buffer pointer then addresses a
-// table of the eight block pointers.
-constexpr uint32_t largest_single_strip = 65530;
-
 struct working_buffers {
     HGLOBAL input_handle = 0;
     void* input = nullptr;  // locked input block, or the static input buffer

@@ -1,10 +1,11 @@
-// jdll_GetDefPalIndex: maps a block of 64 RGB pixels to indices of the default palette. Each pixel
-// is converted to YCbCr with the forward colour tables, looked up through the box tables, and
-// carries its quantisation error (and the block's dither value for the first pixel) to the next.
+// The colour mapper behind jdll_GetDefPalIndex: maps a block of 64 RGB pixels to indices of the
+// default palette. Each pixel is converted to YCbCr with the forward colour tables, looked up
+// through the box tables, and carries its quantisation error (and the block's dither value for
+// the first pixel) to the next.
 #include <cstdint>
 
 #include "decode/table_memory.h"
-#include "interface/library_state.h"
+#include "palette/colour_mapper.h"
 #include "palette/dither_state.h"
 #include "palette/palette_tables.h"
 #include "zivojpeg.h"
@@ -98,15 +99,14 @@ void map_block(const rgb_block& px, uint16_t* indices) {
 
 }  // namespace
 
-}  // namespace zj
-
-extern "C" int16_t jdll_GetDefPalIndex(uint16_t* block, int16_t type) {
-    if (zj::init_guard() == 0 || !zj::lib.init_complete || block == nullptr) return 0;
-    zj::rgb_block px;
-    if (!zj::unpack_block(block, type, px)) return 0;
-    zj::lock_tables();
-    if (!zj::table_base()) return 0;
-    zj::map_block(px, block + 192);
-    zj::unlock_tables();
-    return 1;
+bool map_to_default_palette(uint16_t* block, int16_t type) {
+    rgb_block px;
+    if (!unpack_block(block, type, px)) return false;
+    lock_tables();
+    if (!table_base()) return false;
+    map_block(px, block + 192);
+    unlock_tables();
+    return true;
 }
+
+}  // namespace zj

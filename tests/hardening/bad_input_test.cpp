@@ -20,18 +20,6 @@ using fixtures::Bytes;
 
 constexpr int refused = -1;  // any status 1..10
 
-const char* const status_texts[] = {"",
-                                    "Invalid Source File",
-                                    "Invalid Destination File",
-                                    "Premature End-Of-File",
-                                    "Invalid File Header",
-                                    "File Data Invalid",
-                                    "Buffer Overflow",
-                                    "File Access Error",
-                                    "Unsupported File Format",
-                                    "System Error",
-                                    "Expansion Aborted"};
-
 // A colour picture coded 2x1 with a restart interval, and a grey one: the streams the cases
 // damage.
 Bytes colour_stream() {
@@ -148,6 +136,25 @@ std::vector<bad_case> cases() {
          "the image has 4 components (CMYK or YCCK)"},
         {"precision 12", [=] { return with(colour, sof + 4, {12}); }, bad_data, bad_data,
          "the image has 12-bit samples: only 8-bit samples can be expanded"},
+        // Colour stored as RGB (an Adobe segment with transform 0, or the identifiers R, G, B):
+        // refused rather than shown as YCbCr.
+        {"RGB frame of an Adobe segment",
+         [=] {
+             return insert_after_soi(colour, {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100,
+                                              0, 0, 0, 0, 0});
+         },
+         unsupported, unsupported, "the image is stored as RGB: only YCbCr colour images"},
+        {"RGB frame by its identifiers",
+         [=] {
+             return with(with(with(colour, sof + 10, {'R'}), sof + 13, {'G'}), sof + 16, {'B'});
+         },
+         unsupported, unsupported, "the image is stored as RGB"},
+        // Fill bytes before a marker are no damage.
+        {"fill bytes before markers",
+         [=] {
+             return insert_after_soi(colour, {0xFF, 0xFF, 0xFF});
+         },
+         0, 0},
         // Frames of the other coding processes: the header holds no baseline frame.
         {"progressive frame", [=] { return with(colour, sof + 1, {0xC2}); }, bad_data, bad_data,
          "the image is a progressive JPEG (SOF2): only baseline JPEG images (SOF0) can be"},
@@ -256,7 +263,7 @@ void check_run(const std::string& what, const hardening::tool_run& run, int expe
         EXPECT_EQ(run.exit_code, expected);
     }
     if (run.exit_code >= 1 && run.exit_code <= 10) {
-        EXPECT_NE(run.output.find(status_texts[run.exit_code]), std::string::npos);
+        EXPECT_NE(run.output.find(jpeg_status_text(run.exit_code)), std::string::npos);
     }
 }
 

@@ -1,24 +1,15 @@
 #include "diagnosis.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "zivojpeg.h"
+
 const char* status_text(int status) {
-    static const char* const texts[] = {
-        "",
-        "Invalid Source File",
-        "Invalid Destination File",
-        "Premature End-Of-File",
-        "Invalid File Header",
-        "File Data Invalid",
-        "Buffer Overflow",
-        "File Access Error",
-        "Unsupported File Format",
-        "System Error",
-        "Expansion Aborted",
-    };
-    return status >= 0 && status <= 10 ? texts[status] : "Unknown status";
+    const char* text = jpeg_status_text(status);
+    return text ? text : "Unknown status";
 }
 
 namespace {
@@ -49,6 +40,7 @@ std::string unsupported_frame_note(const char* path) {
     std::fclose(f);
     const char* tail = ": only baseline JPEG images (SOF0) can be expanded\n";
     if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return "";
+    int adobe_transform = -1;  // the Adobe APP14 segment's colour transform, -1 without one
     size_t at = 2;
     while (at + 4 <= head.size()) {
         if (head[at] != 0xFF) return "";  // the chain of segments is broken
@@ -61,6 +53,9 @@ std::string unsupported_frame_note(const char* path) {
         size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
         if (length < 2) return "";
         if (const char* kind = frame_kind(marker)) return std::string("  the image is ") + kind + tail;
+        if (marker == 0xEE && length >= 14 && at + 16 <= head.size() &&
+            std::equal(head.begin() + long(at + 4), head.begin() + long(at + 9), "Adobe"))
+            adobe_transform = head[at + 15];
         if (marker == 0xC0 && at + 10 <= head.size()) {
             int precision = head[at + 4], components = head[at + 9];
             if (precision != 8)
@@ -70,6 +65,13 @@ std::string unsupported_frame_note(const char* path) {
                 return "  the image has " + std::to_string(components) +
                        (components == 4 ? " components (CMYK or YCCK)" : " components") +
                        ": only grey (1) and colour (3 component) images can be expanded\n";
+            // Colour stored as RGB: an Adobe segment that says so, or without one the
+            // component identifiers R, G, B.
+            bool rgb = adobe_transform == 0;
+            if (adobe_transform < 0 && at + 19 <= head.size())
+                rgb = head[at + 10] == 'R' && head[at + 13] == 'G' && head[at + 16] == 'B';
+            if (components == 3 && rgb)
+                return "  the image is stored as RGB: only YCbCr colour images can be expanded\n";
             return "";
         }
         at += 2 + length;

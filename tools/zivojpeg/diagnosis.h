@@ -1,6 +1,7 @@
 // What the tool says about a file the library refused: the status texts, and a plain account of
-// JPEG frames the library does not expand (progressive, arithmetic-coded, 12-bit, CMYK), which the
-// library itself reports only as an invalid header or data.
+// JPEG frames the library does not expand (progressive, arithmetic-coded, 12-bit, CMYK, RGB),
+// which the library itself reports only as an invalid header, invalid data or an unsupported
+// format.
 #pragma once
 
 #include <string>

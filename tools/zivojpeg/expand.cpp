@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "diagnosis.h"
+#include "library_names.h"
 #include "zivojpeg.h"
 
 namespace {
@@ -39,8 +40,8 @@ int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
     return 0;
 }
 
-// Buffers laid out as the library expects them: a strip of 65,531 bytes or more is given as a
-// table of 8 block pointers.
+// Buffers laid out as the library expects them: a strip of JPEG_SPLIT_STRIP_SIZE bytes or more
+// is given as a table of 8 block pointers.
 struct expand_buffers {
     std::vector<uint8_t> input, strip;
     void* table[8] = {};
@@ -62,7 +63,7 @@ int16_t expand_one(const char* source, const char* destination) {
     buffers.strip.resize(ctl.strip_buf_size);
     ctl.in_buf = buffers.input.data();
     ctl.strip_buf = buffers.strip.data();
-    if (ctl.strip_buf_size >= 65531) {
+    if (ctl.strip_buf_size >= JPEG_SPLIT_STRIP_SIZE) {
         size_t block = (ctl.strip_buf_size + 7) / 8;
         buffers.strip.resize(block * 8);
         for (int i = 0; i < 8; ++i) buffers.table[i] = buffers.strip.data() + i * block;
@@ -79,15 +80,13 @@ int16_t expand_one(const char* source, const char* destination) {
     if (progress_drawn) std::fputc('\n', stderr);
     return ctl.status;
 }
-
-void report(const char* source, int status) {
+void report(const library_names& names, const char* source, int status) {
     std::fprintf(stderr, "zivojpeg expand: %s: %s (status %d)\n", source, status_text(status),
                  status);
-    const char* message = jdll_GetLastMessage();
-    if (message && *message)
-        std::fprintf(stderr, "%s%s", message,
-                     message[std::strlen(message) - 1] == '\n' ? "" : "\n");
-    std::fputs(unsupported_frame_note(source).c_str(), stderr);
+    std::string message = names.in_user_terms(jdll_GetLastMessage());
+    if (!message.empty())
+        std::fprintf(stderr, "%s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
+    std::fputs(unsupported_frame_note(names[0]).c_str(), stderr);
 }
 
 std::string output_name(const std::string& dir, const char* source, const std::string& ext) {
@@ -151,9 +150,11 @@ int run_expand(int argc, char** argv) {
 
     int first_failure = 0;
     auto run = [&](const char* source, const std::string& destination) {
-        int status = expand_one(source, destination.c_str());
+        // Names longer than the library takes are handed over relative to their directories.
+        library_names names({source, destination});
+        int status = expand_one(names[0], names[1]);
         if (status != 0) {
-            if (!quiet) report(source, status);
+            if (!quiet) report(names, source, status);
             if (first_failure == 0) first_failure = status;
         }
     };

@@ -7,6 +7,7 @@
 
 #include "commands.h"
 #include "diagnosis.h"
+#include "library_names.h"
 #include "zivojpeg.h"
 
 namespace {
@@ -76,15 +77,16 @@ void print_panel(const jpeg_control& ctl, long long file_size) {
 
 // Queries one file and prints its panel; returns the status (0 when the panel was shown).
 int describe(const char* name) {
+    library_names names({name});
     jpeg_control ctl{};
     ctl.src_type = SourceFile;
-    ctl.src = const_cast<char*>(name);
+    ctl.src = const_cast<char*>(names[0]);
     int status = jpeg_dll_query(&ctl);
     std::printf("%s:\n", name);
     if (status != 0) {
         std::printf("  %s\n", status_text(status));
-        std::fputs(jdll_GetLastMessage(), stdout);
-        std::fputs(unsupported_frame_note(name).c_str(), stdout);
+        std::fputs(names.in_user_terms(jdll_GetLastMessage()).c_str(), stdout);
+        std::fputs(unsupported_frame_note(names[0]).c_str(), stdout);
         return status;
     }
     bool known_type = name_of(file_type_names, ctl.file_type) != nullptr;
@@ -96,12 +98,13 @@ int describe(const char* name) {
             std::printf("  %-13s undef\n", label);
     } else {
         std::error_code error;
-        auto size = std::filesystem::file_size(name, error);
+        auto size = std::filesystem::file_size(names[0], error);
         print_panel(ctl, error ? 0 : (long long)size);
     }
     const char* stream = name_of(stream_names, ctl.image_kind);
     std::printf("  Stream:       %s (%d)\n", stream ? stream : "not JPEG", ctl.image_kind);
-    if (ctl.content == CONTENT_TABLES_ONLY) std::fputs(jdll_GetLastMessage(), stdout);
+    if (ctl.content == CONTENT_TABLES_ONLY)
+        std::fputs(names.in_user_terms(jdll_GetLastMessage()).c_str(), stdout);
     return 0;
 }
 

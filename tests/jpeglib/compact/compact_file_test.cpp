@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "decode/quant_tables.h"
 #include "fixtures.h"
 #include "formats/header_templates.h"
 #include "formats/jpeg_header_parser.h"
 #include "formats/jpeg_header_writer.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -46,9 +48,11 @@ Bytes read_all(const std::string& name) {
 }
 
 struct parsed {
-    HFILE handle = HFILE_ERROR;
+    int16_t status = -1;
+    bool ok() const { return status == 0; }
     file_info info{};
     jpeg_control ctl{};
+    zj::jpeg_header header;
     Bytes head;  // the working buffer's valid bytes after the parse
 };
 
@@ -63,8 +67,9 @@ parsed parse_compact(const std::string& path) {
     p.ctl.in_buf = buffer.data();
     p.ctl.in_buf_size = uint32_t(buffer.size());
     zj::message_clear();
-    p.handle = zj::parse_jpeg_header(path.c_str(), &p.info, &p.ctl, 0);
-    if (p.handle != HFILE_ERROR) _lclose(p.handle);
+    zj::source_reader reader;
+    p.status = zj::parse_jpeg_header(reader, &p.ctl, path.c_str(), 0, zj::quant_tables, &p.header,
+                                     &p.info);
     p.head.assign(buffer.begin(), buffer.end());
     return p;
 }
@@ -111,7 +116,7 @@ TEST_P(CompactFile, RebuildsTheHeadAndWritesTheTablesOnlyFile) {
     std::string path = dir.write("picture.cmp", made.file);
 
     parsed r = parse_compact(path);
-    ASSERT_NE(r.handle, HFILE_ERROR) << zj::message_text();
+    ASSERT_EQ(r.status, 0) << zj::message_text();
     EXPECT_EQ(r.ctl.image_kind, STREAM_COMPACT);
     EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_COMPACT));
     EXPECT_EQ(r.info.data_offset, 16u);
@@ -119,8 +124,8 @@ TEST_P(CompactFile, RebuildsTheHeadAndWritesTheTablesOnlyFile) {
     EXPECT_EQ(r.info.height, uint32_t(c.height));
     EXPECT_EQ(r.info.components, p.components == 1 ? 1u : 3u);
     EXPECT_EQ(r.info.pixel_type, p.components == 1 ? JPG_8 : JPG_24);
-    EXPECT_EQ(zj::lib.restart_interval, c.restart_interval);
-    EXPECT_EQ(zj::lib.status, JPEG_OK);
+    EXPECT_EQ(r.header.restart_interval, c.restart_interval);
+    EXPECT_EQ(r.status, JPEG_OK);
 
     size_t head_size = p.components == 1 ? 480 : 763;
     ASSERT_EQ(made.equivalent.size(), head_size + made.file.size() - 16);
@@ -199,10 +204,9 @@ TEST(CompactFileQuality, DqtTablesFollowTheFactors) {
         info.width = 16;
         info.height = 8;
         info.sampling = SAMPLING_MR;
-        jpeg_control ctl{};
-        ctl.y_quality = c.y;
-        ctl.c_quality = c.c;
-        HFILE h = zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), &info, &ctl);
+        info.y_quality = c.y;
+        info.c_quality = c.c;
+        HFILE h = zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), &info);
         ASSERT_NE(h, HFILE_ERROR);
         _lclose(h);
         EXPECT_EQ(info.data_offset, 708u);
@@ -222,10 +226,9 @@ TEST(CompactFileQuality, DqtTablesFollowTheFactors) {
         zj::colour_header_template + zj::colour_template_segments[zj::seg_dqt].offset;
     file_info info{};
     info.components = 3;
-    jpeg_control ctl{};
-    ctl.y_quality = -8;
-    ctl.c_quality = 20;
-    _lclose(zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), &info, &ctl));
+    info.y_quality = -8;
+    info.c_quality = 20;
+    _lclose(zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), &info));
     EXPECT_EQ(dqt[5], 1);  // (16 + 8) / 16
     EXPECT_EQ(dqt[6], 1);  // (11 + 8) / 16
     EXPECT_EQ(dqt[70 + 63], 90);
@@ -238,7 +241,7 @@ TEST(CompactFileUnwritableDirectory, ParseSucceedsWithThisFilesHeader) {
     scratch_dir earlier_dir;
     fixtures::CompactFile earlier = fixtures::make_compact(
         fixtures::photo(200, 40, 3, 1), params(3, fixtures::kCompactMR, true, 30, 30));
-    ASSERT_NE(parse_compact(earlier_dir.write("e.cmp", earlier.file)).handle, HFILE_ERROR);
+    ASSERT_EQ(parse_compact(earlier_dir.write("e.cmp", earlier.file)).status, 0);
 
     struct {
         const char* name;
@@ -262,13 +265,13 @@ TEST(CompactFileUnwritableDirectory, ParseSucceedsWithThisFilesHeader) {
         }
         unsigned open_before = zivo_open_file_count();
         parsed r = parse_compact(path);
-        ASSERT_NE(r.handle, HFILE_ERROR) << zj::message_text();
+        ASSERT_EQ(r.status, 0) << zj::message_text();
         EXPECT_EQ(zivo_open_file_count(), open_before);
         EXPECT_EQ(r.ctl.image_kind, STREAM_COMPACT);
         EXPECT_EQ(r.info.width, 64u);
         EXPECT_EQ(r.info.height, 16u);
         EXPECT_EQ(r.info.sampling, uint32_t(SAMPLING_LR1));
-        EXPECT_EQ(zj::lib.status, JPEG_OK);
+        EXPECT_EQ(r.status, JPEG_OK);
         EXPECT_TRUE(std::equal(made.equivalent.begin(), made.equivalent.end(), r.head.begin()));
         if (c.read_only)
             EXPECT_FALSE(std::filesystem::exists(dir.file("ZIVOJPEG.DAT")));
@@ -277,7 +280,7 @@ TEST(CompactFileUnwritableDirectory, ParseSucceedsWithThisFilesHeader) {
     }
 }
 
-// The writer alone: a file it cannot create gives -1, status 7 and the message, and the
+// The writer alone: a file it cannot create gives -1 and the message, and the
 // templates are completed all the same.
 TEST(HeaderWriter, UncreatableFileStillCompletesTheTemplates) {
     scratch_dir dir;
@@ -288,12 +291,9 @@ TEST(HeaderWriter, UncreatableFileStillCompletesTheTemplates) {
     info.height = 7;
     info.restart_interval = 1;
     info.data_offset = 16;
-    jpeg_control ctl{};
     zj::message_clear();
-    zj::lib.status = 0;
     std::string path = dir.file("ZIVOJPEG.DAT");
-    EXPECT_EQ(zj::write_jpeg_header(path.c_str(), &info, &ctl), HFILE_ERROR);
-    EXPECT_EQ(zj::lib.status, JPEG_FILE_ACCESS);
+    EXPECT_EQ(zj::write_jpeg_header(path.c_str(), &info), HFILE_ERROR);
     EXPECT_EQ(std::string(zj::message_text()),
               "  abort - unable to open JPEG output file: " + path + "\n");
     EXPECT_EQ(info.data_offset, 16u);

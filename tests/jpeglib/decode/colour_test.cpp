@@ -2,11 +2,13 @@
 // the product against the block-set reference on random blocks and every sampling and format.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "decode/colour_conversion.h"
+#include "decode/cpu_features.h"
 #include "decode/mcu_writer.h"
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
@@ -19,7 +21,7 @@ using namespace zj;
 using namespace zj_test;
 
 class Colour : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(allocate_tables());
         lock_tables();
@@ -101,6 +103,12 @@ TEST_F(Colour, ProductEqualsReferenceOnRandomBlocks) {
         compute_chroma_terms(cb, cr, terms);
         compute_chroma_terms_portable(cb, cr, portable_terms);
         ASSERT_EQ(0, std::memcmp(&terms, &portable_terms, sizeof terms)) << "block " << block;
+        if (cpu_has_avx2()) {
+            chroma_terms wide_terms;
+            compute_chroma_terms_avx2(cb, cr, wide_terms);
+            ASSERT_EQ(0, std::memcmp(&wide_terms, &portable_terms, sizeof terms))
+                << "AVX2, block " << block;
+        }
         uint8_t r2[64], g2[64], b2[64];
         convert_with_terms_portable(y, terms, r2, g2, b2);
         ASSERT_EQ(0, std::memcmp(r, r2, 64));
@@ -147,39 +155,46 @@ struct strip {
     }
 };
 
+// Every form (portable, SSE2, AVX2) of every format and sampling against the block sets, at
+// widths that end within a block, at a block's edge and at an MCU's edge. A form this
+// processor cannot run falls back to one it can (and is said to be unchecked).
 TEST_F(Colour, McuPlacementMatchesReferenceForEveryFormat) {
     std::mt19937 rng(3);
     const int formats[] = {RGB_565, RGB_555, RGB_888, JPG_24, BGR_888};
     const int codes[] = {9, 8, 13, 19};
-    for (int format : formats)
-        for (int code : codes)
-            for (uint32_t width : {1u, 17u, 31u, 40u, 64u}) {
-                SCOPED_TRACE(testing::Message() << "format " << format << " sampling " << code
-                                                << " width " << width);
-                const mcu_layout& layout = *layout_for(code);
-                int bpp = output_bytes_per_pixel(format);
-                strip product(width * bpp), reference(width * bpp);
-                uint32_t mcus = (width + layout.width - 1) / layout.width;
-                for (uint32_t m = 0; m < mcus; ++m) {
-                    mcu_samples mcu;
-                    std::vector<int16_t> sets(4 * 6 * 64);
-                    for (int k = 0; k < 4; ++k)
-                        for (int i = 0; i < 64; ++i) mcu.y[k][i] = int16_t(int(rng() % 400) - 200);
-                    for (int i = 0; i < 64; ++i) {
-                        mcu.cb[i] = int16_t(int(rng() % 600) - 300);
-                        mcu.cr[i] = int16_t(int(rng() % 600) - 300);
+    if (!cpu_has_avx2()) std::printf("this processor has no AVX2: its form is not checked here\n");
+    for (vector_form form : {vector_form::portable, vector_form::sse2, vector_form::avx2})
+        for (int format : formats)
+            for (int code : codes)
+                for (uint32_t width : {1u, 8u, 17u, 31u, 40u, 64u}) {
+                    SCOPED_TRACE(testing::Message() << "form " << int(form) << " format " << format
+                                                    << " sampling " << code << " width " << width);
+                    const mcu_layout& layout = *layout_for(code);
+                    int bpp = output_bytes_per_pixel(format);
+                    strip product(width * bpp), reference(width * bpp);
+                    uint32_t mcus = (width + layout.width - 1) / layout.width;
+                    for (uint32_t m = 0; m < mcus; ++m) {
+                        mcu_samples mcu;
+                        std::vector<int16_t> sets(4 * 6 * 64);
+                        for (int k = 0; k < 4; ++k)
+                            for (int i = 0; i < 64; ++i)
+                                mcu.y[k][i] = int16_t(int(rng() % 400) - 200);
+                        for (int i = 0; i < 64; ++i) {
+                            mcu.cb[i] = int16_t(int(rng() % 600) - 300);
+                            mcu.cr[i] = int16_t(int(rng() % 600) - 300);
+                        }
+                        for (int k = 0; k < 4; ++k)
+                            std::memcpy(set_block(sets.data(), k, 0), mcu.y[k], 128);
+                        std::memcpy(set_block(sets.data(), 0, 1), mcu.cb, 128);
+                        std::memcpy(set_block(sets.data(), 0, 2), mcu.cr, 128);
+                        uint32_t x = m * layout.width;
+                        write_colour_mcu_in(form, mcu, code, format, {product.rows.data(), width},
+                                            x);
+                        reference_write_mcu(sets.data(), code, format, reference.rows.data(),
+                                            width * bpp, x * bpp, table_base());
                     }
-                    for (int k = 0; k < 4; ++k)
-                        std::memcpy(set_block(sets.data(), k, 0), mcu.y[k], 128);
-                    std::memcpy(set_block(sets.data(), 0, 1), mcu.cb, 128);
-                    std::memcpy(set_block(sets.data(), 0, 2), mcu.cr, 128);
-                    uint32_t x = m * layout.width;
-                    write_colour_mcu(mcu, code, format, {product.rows.data(), width}, x);
-                    reference_write_mcu(sets.data(), code, format, reference.rows.data(),
-                                        width * bpp, x * bpp, table_base());
+                    ASSERT_EQ(product.bytes, reference.bytes);
                 }
-                ASSERT_EQ(product.bytes, reference.bytes);
-            }
 }
 
 // Width 17 with 16-pixel MCUs: the second MCU writes only its first pixel.
@@ -200,8 +215,8 @@ TEST(GreyPixels, ByteRule) {
     struct {
         int16_t y;
         uint8_t byte;
-    } cases[] = {{200, 255}, {-200, 0}, {-1, 127}, {0, 128}, {127, 255}, {-128, 0}, {128, 255},
-                 {-129, 0},  {32767, 255}, {-32768, 0}};
+    } cases[] = {{200, 255}, {-200, 0},  {-1, 127}, {0, 128},     {127, 255},
+                 {-128, 0},  {128, 255}, {-129, 0}, {32767, 255}, {-32768, 0}};
     strip s(8);
     for (const auto& c : cases) {
         int16_t block[64];

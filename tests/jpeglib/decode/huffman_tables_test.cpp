@@ -87,8 +87,8 @@ TEST(HuffmanTables, LuminanceDataModel) {
     const dc_huffman_table& dc = dc_tables[0];
     EXPECT_EQ(dc.count, 12);
     // Category: code as written in Table K.3.
-    const char* k3[12] = {"00",     "010",     "011",      "100",       "101",        "110",
-                          "1110",   "11110",   "111110",   "1111110",   "11111110",   "111111110"};
+    const char* k3[12] = {"00",   "010",   "011",    "100",     "101",      "110",
+                          "1110", "11110", "111110", "1111110", "11111110", "111111110"};
     for (int i = 0; i < 12; ++i) {
         std::string bits = k3[i];
         EXPECT_EQ(dc.length[i], bits.size()) << i;
@@ -120,8 +120,12 @@ TEST(HuffmanTables, LuminanceDataModel) {
 // Tables that are not complete prefix codes: an incomplete one (two codes of length 2) and an
 // oversubscribed one (three codes of length 1), whose 16-bit codes wrap around.
 const uint8_t incomplete_table[] = {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x05, 0x21};
-const uint8_t oversubscribed_table[] = {3, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                        0x01, 0x11, 0x00, 0x32};
+const uint8_t oversubscribed_table[] = {3, 0, 1, 0, 0, 0, 0,    0,    0,    0,
+                                        0, 0, 0, 0, 0, 0, 0x01, 0x11, 0x00, 0x32};
+// A DC table with a category no baseline stream has (17, which ends the block after its code)
+// beside ordinary short and long ones.
+const uint8_t dc_category_17_table[] = {0, 1, 1, 0, 0, 0, 0,    0,    0,   0,
+                                        0, 0, 1, 0, 0, 0, 0x02, 0x11, 0x06};
 
 // Random prefix codes of up to `most` symbols as encoders write them: BITS counts that never
 // take more than the code space left, which keeps the code of all ones free (no code may be all
@@ -146,10 +150,42 @@ std::vector<std::vector<uint8_t>> random_tables(int tables, int most, uint32_t s
     return out;
 }
 
+// What the full search makes of one window: the code length (0: no code), the run and the
+// size (the DC category, or the AC symbol's size), and whether it is EOB.
+struct searched {
+    int length = 0;
+    int run = 0;
+    int size = 0;
+    bool end = false;
+};
+
+searched search_window(bool dc, uint16_t window) {
+    searched s;
+    if (dc) {
+        int i = dc_search(dc_tables[1], window);
+        if (i >= dc_tables[1].count) return s;
+        s.length = dc_tables[1].length[i];
+        s.size = dc_tables[1].value[i];
+        return s;
+    }
+    int index = -1;
+    int length = ac_search(ac_tables[1], window, index);
+    if (length < 0) return s;
+    int rs = ac_tables[1].value[index];
+    s.length = length;
+    s.end = rs == 0;
+    s.run = rs >> 4;
+    s.size = rs & 15;
+    return s;
+}
+
 // The lookahead tables must give exactly the full search's answer for every window, also for
-// tables that are not proper prefix codes. For prefix codes they must also be complete: every
-// prefix whose whole range of windows the search decides alike has its entry.
+// tables that are not proper prefix codes: the code's length, run and size, and for a whole
+// entry the extended value of the extra bits that follow the code in the window. For prefix
+// codes they must also be complete: every prefix whose whole range of windows the search decides
+// alike, with a code no longer than the prefix, has an entry other than the full search.
 TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
+    using namespace lookahead;
     std::vector<table_case> cases = {
         standard_cases[0],
         standard_cases[1],
@@ -159,6 +195,7 @@ TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
         {"incomplete_ac", incomplete_table, false},
         {"oversubscribed_dc", oversubscribed_table, true},
         {"oversubscribed_ac", oversubscribed_table, false},
+        {"dc_category_17", dc_category_17_table, true},
     };
     static const auto random_dc = random_tables(40, dc_capacity, 11);
     static const auto random_ac = random_tables(40, ac_capacity, 12);
@@ -168,55 +205,49 @@ TEST(HuffmanTables, LookaheadAgreesWithSearchForEveryWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         int n = symbol_total(c.table);
-        int fast_hits = 0;
+        int hits = 0;
         if (c.dc)
             derive_dc_table(c.table, n, 1);
         else
             derive_ac_table(c.table, n, 1);
+        const uint32_t* table = c.dc ? dc_tables[1].decoded : ac_tables[1].decoded;
         for (uint32_t w = 0; w < 65536; ++w) {
             uint16_t window = uint16_t(w);
-            if (c.dc) {
-                int f = dc_tables[1].fast[window >> (16 - lookahead_bits)];
-                if (!f) continue;
-                ++fast_hits;
-                ASSERT_EQ(f - 1, dc_search(dc_tables[1], window)) << w;
-            } else {
-                int f = ac_tables[1].fast[window >> (16 - lookahead_bits)];
-                if (!f) continue;
-                ++fast_hits;
-                int index = -1;
-                int length = ac_search(ac_tables[1], window, index);
-                ASSERT_EQ(f >> 8, length) << w;
-                ASSERT_EQ(f & 0xFF, ac_tables[1].value[index]) << w;
-                // With the coefficient: the window's extra bits after the code, extended.
-                uint32_t d = ac_tables[1].decoded[window >> (16 - lookahead_bits)];
-                int rs = f & 0xFF, s = rs & 15;
-                if (!d) {
-                    EXPECT_TRUE(rs == 0 || rs == 0xF0 || length + s > lookahead_bits) << w;
-                    continue;
+            uint32_t e = table[window >> spread];
+            if (e == search) continue;
+            searched s = search_window(c.dc, window);
+            ASSERT_NE(s.length, 0) << w;
+            ++hits;
+            ASSERT_EQ(int(e >> code_length_shift & code_length_mask), s.length) << w;
+            ASSERT_EQ(int(e >> run_shift & run_mask), c.dc ? 0 : s.run) << w;
+            ASSERT_EQ((e & end_of_block) != 0, s.end) << w;
+            if (e & partial) {
+                ASSERT_TRUE(s.end || s.length + s.size > lookahead_bits) << w;
+                if (!s.end) {
+                    ASSERT_EQ(int(e >> value_shift), s.size > 16 ? 31 : s.size) << w;
                 }
-                int extra = (window >> (16 - length - s)) & ((1 << s) - 1);
-                int value = s && extra < (1 << (s - 1)) ? extra - (1 << s) + 1 : extra;
-                ASSERT_EQ(int16_t(d >> 16), value) << w;
-                ASSERT_EQ(int(d >> 10) & 15, rs >> 4) << w;
-                ASSERT_EQ(int(d >> 5) & 31, length) << w;
-                ASSERT_EQ(int(d & 31), length + s) << w;
+                continue;
             }
+            int extra = (window >> (16 - s.length - s.size)) & ((1 << s.size) - 1);
+            int value = s.size && extra < (1 << (s.size - 1)) ? extra - (1 << s.size) + 1 : extra;
+            ASSERT_EQ(int16_t(e >> value_shift), value) << w;
+            ASSERT_EQ(int(e & consumed_mask), s.length + s.size) << w;
         }
         if (std::string(c.name).find("over") != std::string::npos) continue;
-        EXPECT_GT(fast_hits, 0);
+        EXPECT_GT(hits, 0);
         for (int p = 0; p < (1 << lookahead_bits); ++p) {
             const uint16_t lo = uint16_t(p << spread), hi = uint16_t(lo | ((1 << spread) - 1));
+            bool decided;
             if (c.dc) {
                 int a = dc_search(dc_tables[1], lo), b = dc_search(dc_tables[1], hi);
-                bool decided = a == b && a < dc_tables[1].count;
-                ASSERT_EQ(dc_tables[1].fast[p] != 0, decided) << "prefix " << p;
+                decided =
+                    a == b && a < dc_tables[1].count && dc_tables[1].length[a] <= lookahead_bits;
             } else {
                 int ia = -1, ib = -1;
                 int a = ac_search(ac_tables[1], lo, ia), b = ac_search(ac_tables[1], hi, ib);
-                bool decided = a == b && a >= 1 && a <= lookahead_bits && ia == ib;
-                ASSERT_EQ(ac_tables[1].fast[p] != 0, decided) << "prefix " << p;
+                decided = a == b && a >= 1 && a <= lookahead_bits && ia == ib;
             }
+            ASSERT_EQ(table[p] != search, decided) << "prefix " << p;
         }
     }
 }

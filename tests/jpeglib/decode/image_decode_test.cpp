@@ -16,8 +16,9 @@
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
 #include "fixtures.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "reference_forms.h"
+#include "state/library_state.h"
 #include "zivojpeg.h"
 
 namespace {

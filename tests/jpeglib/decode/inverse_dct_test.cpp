@@ -1,11 +1,14 @@
 // The inverse DCT: the described single-coefficient blocks, and the product against the
 // table-driven reference on random blocks including values beyond the tables' range.
+#include "decode/inverse_dct.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 
-#include "decode/inverse_dct.h"
+#include "decode/cpu_features.h"
 #include "decode/table_memory.h"
 #include "reference_forms.h"
 
@@ -15,7 +18,7 @@ using namespace zj;
 using namespace zj_test;
 
 class InverseDct : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(allocate_tables());
         lock_tables();
@@ -34,11 +37,17 @@ TEST_F(InverseDct, SingleCoefficientBlocks) {
         int16_t rows[2][8];  // output rows 0-3 all equal rows[0], rows 4-7 all equal rows[1]
     } cases[] = {
         {"DC 8 gives 1 everywhere", 0, 8, 1, {{1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1}}},
-        {"DC -8 gives -1 everywhere", 0, -4, 2,
+        {"DC -8 gives -1 everywhere",
+         0,
+         -4,
+         2,
          {{-1, -1, -1, -1, -1, -1, -1, -1}, {-1, -1, -1, -1, -1, -1, -1, -1}}},
         // Row pass gives 69 59 39 14 | -14 -40 -59 -70: the first half rounded, the second
         // floored; the column pass does the same again over the rows.
-        {"x1 only: first outputs rounded, last floored", 1, 50, 2,
+        {"x1 only: first outputs rounded, last floored",
+         1,
+         50,
+         2,
          {{17, 15, 10, 4, -3, -10, -15, -17}, {17, 14, 9, 3, -4, -10, -15, -18}}},
     };
     for (const auto& c : cases) {
@@ -72,6 +81,9 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
     auto pick = [&](int lo, int hi) { return int(rng() % uint32_t(hi - lo + 1)) + lo; };
     int16_t coefficients[64], quant[64], out[64], ref[64];
     const int blocks = 1400000;
+    // Every form this processor can run is held to the reference; say when one cannot be.
+    const bool avx2 = cpu_has_avx2();
+    if (!avx2) std::printf("this processor has no AVX2: its form is not checked here\n");
     for (int b = 0; b < blocks; ++b) {
         int kind = b % 8;
         // Quantisation: ordinary tables, unit tables, or any 16-bit values.
@@ -90,7 +102,8 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
                 for (auto& c : coefficients) c = int16_t(pick(-2047, 2047));
                 break;
             case 2:  // extreme values
-                for (auto& c : coefficients) c = int16_t(pick(0, 3) == 0 ? 0 : pick(0, 1) ? 32767 : -32768);
+                for (auto& c : coefficients)
+                    c = int16_t(pick(0, 3) == 0 ? 0 : pick(0, 1) ? 32767 : -32768);
                 break;
             case 3:  // row-pass values just beyond the tables
                 for (int i = 0; i < 8; ++i) coefficients[pick(0, 63)] = int16_t(pick(-400, 400));
@@ -122,6 +135,16 @@ TEST_F(InverseDct, ProductEqualsReferenceOnRandomBlocks) {
         natural_quant(quant, natural_q);
         inverse_dct_natural(out, natural_q, natural_c);
         ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "natural order, block " << b;
+        inverse_dct_natural_portable(out, natural_q, natural_c);
+        ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "natural portable, block " << b;
+#if defined(__x86_64__) || defined(__i386__)
+        inverse_dct_natural_sse2(out, natural_q, natural_c);
+        ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "SSE2, block " << b;
+        if (avx2) {
+            inverse_dct_natural_avx2(out, natural_q, natural_c);
+            ASSERT_EQ(0, std::memcmp(out, ref, sizeof out)) << "AVX2, block " << b;
+        }
+#endif
     }
 }
 

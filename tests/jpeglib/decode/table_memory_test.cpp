@@ -5,8 +5,9 @@
 #include <cstring>
 
 #include "decode/table_memory.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "expand_fixtures.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 #include "zivojpeg.h"
 
 namespace {

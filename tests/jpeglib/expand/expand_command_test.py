@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The zivojpeg expand command: formats chosen by extension read back alike by Pillow, grey
-images giving grey files, many files with -d/-t, exit codes and messages, -q, and Ctrl-C
-stopping an expansion and removing its partial file."""
+images giving grey files, many files with -d/-t, exit codes and messages, -q, paths longer than
+the library's names, and Ctrl-C stopping an expansion and removing its partial file."""
 import os
 import signal
 import struct
@@ -141,6 +141,56 @@ class expand_command(unittest.TestCase):
 
         self.assertEqual(expand(jpeg).returncode, 64)
         self.assertEqual(expand("-d", WORK, "-t", "png", jpeg).returncode, 64)
+
+    def test_names_longer_than_the_library_takes(self):
+        """Paths of any length a POSIX system allows: the library still limits a file's own
+        name (its last component) to 79 characters."""
+        jpeg = picture("long_source", 23, 17, options=["-sample", "2x1"])
+        short_out = os.path.join(WORK, "long_reference.bmp")
+        self.assertEqual(expand(jpeg, short_out).returncode, 0)
+        with open(short_out, "rb") as f:
+            reference = f.read()
+        deep = os.path.join(WORK, *(["d" * 60] * 4))
+        other = os.path.join(WORK, *(["o" * 70] * 3))
+        os.makedirs(deep, exist_ok=True)
+        os.makedirs(other, exist_ok=True)
+        source = os.path.join(deep, "photo.jpg")
+        with open(jpeg, "rb") as f, open(source, "wb") as g:
+            g.write(f.read())
+        self.assertGreater(len(source), 240)
+
+        info = subprocess.run([TOOL, "info", source], capture_output=True, text=True)
+        self.assertEqual(info.returncode, 0, info.stdout)
+        self.assertIn("Width:        23", info.stdout)
+        outputs = [os.path.join(deep, "beside.bmp"), os.path.join(other, "elsewhere.bmp"),
+                   os.path.join(WORK, "short.bmp")]
+        for out in outputs:
+            result = expand(source, out)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(out, "rb") as f:
+                self.assertEqual(f.read(), reference, out)
+        result = expand("-d", other, "-t", "tga", source)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(other, "photo.tga")))
+
+        # A relative long path works from where the tool was started.
+        relative = os.path.relpath(source, WORK)
+        result = subprocess.run([TOOL, "expand", relative, "relative.bmp"], cwd=WORK,
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertTrue(os.path.exists(os.path.join(WORK, "relative.bmp")))
+
+        # A file name of 80 characters or more is the library's to refuse, and the messages
+        # name the file as the user gave it.
+        too_long = os.path.join(other, "n" * 90 + ".bmp")
+        result = expand(source, too_long)
+        self.assertEqual(result.returncode, 2, result.stderr)
+        self.assertIn("  abort - invalid filename: " + too_long + "\n", result.stderr)
+        self.assertFalse(os.path.exists(too_long))
+        missing = os.path.join(deep, "missing.jpg")
+        result = expand(missing, os.path.join(other, "never.bmp"))
+        self.assertEqual(result.returncode, 7, result.stderr)
+        self.assertIn("  abort - unable to open file: " + missing + "\n", result.stderr)
 
     def test_many_files_go_on_after_a_failure(self):
         first = picture("many_first", 160, 80)

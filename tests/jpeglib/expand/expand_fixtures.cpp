@@ -158,7 +158,7 @@ void request::allocate(uint32_t input_size, uint32_t strip_size) {
     ctl.in_buf = input.data();
     ctl.in_buf_size = input_size;
     ctl.strip_buf_size = strip_size;
-    if (strip_size >= 65531) {
+    if (strip_size >= JPEG_SPLIT_STRIP_SIZE) {
         size_t block = (strip_size + 7) / 8;
         strip.assign(block * 8, 0);
         table.resize(8);

@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "expand_fixtures.h"
-#include "interface/library_state.h"
-#include "interface/static_input_buffer.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(scan_loop, set_up_refusals) {
         {"raw_blocks_with_a_large_strip",
          [](request& r) {
              r.ctl.pixel_format = RAW_BLOCKS;
-             r.ctl.strip_buf_size = 65531;
+             r.ctl.strip_buf_size = JPEG_LARGEST_SINGLE_STRIP + 1;
          },
          JPEG_UNSUPPORTED, "  Unsupported Conversion - abort\n"},
         {"strip_buffer_too_small", [](request& r) { r.ctl.strip_buf_size -= 1; },

@@ -2,7 +2,7 @@
 // (top-down and bottom-up), memory DIBs (bottom-up) and write functions (8-row groups). Each
 // strip's rows are filled with their image row number, so every delivered row says where it
 // came from.
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,8 @@ const delivery_case cases[] = {
     {"split_function_5000_wide", DestFunction, FILE_JPEG, 3, 5000, 17, SAMPLING_LR2, false, true},
     // Bottom-up rows are gathered before they are written: rows of 66,000 bytes are longer than
     // the gathering area, rows of 21,000 bytes fill it after three.
-    {"split_file_rows_beyond_staging", DestFile, FILE_BMP_24, 3, 22000, 10, SAMPLING_HR, true, true},
+    {"split_file_rows_beyond_staging", DestFile, FILE_BMP_24, 3, 22000, 10, SAMPLING_HR, true,
+     true},
     {"split_file_7000_wide", DestFile, FILE_BMP_24, 3, 7000, 21, SAMPLING_LR2, true, true},
 };
 
@@ -89,7 +90,7 @@ TEST_P(strip_delivery, every_row_lands_in_its_place) {
     std::vector<uint8_t*> table(8);
     if (c.split) {
         ctl.strip_buf_size = stride * s;
-        ASSERT_GE(ctl.strip_buf_size, zj::split_strip_size);
+        ASSERT_GE(ctl.strip_buf_size, JPEG_SPLIT_STRIP_SIZE);
         uint32_t block = (ctl.strip_buf_size + 7) / 8;
         strip.resize(size_t(block) * 8);
         for (int i = 0; i < 8; ++i) table[i] = strip.data() + size_t(i) * block;
@@ -131,6 +132,15 @@ TEST_P(strip_delivery, every_row_lands_in_its_place) {
     EXPECT_EQ(layout.strips, (counted + s - 1) / s);
 
     for (uint32_t k = 0; k < layout.strips; ++k) {
+        zj::aim_strip_rows(dest, &layout, k);
+        for (int i = 0; i < s; ++i) {
+            // A colour memory DIB's rows are written in place; the rows beyond the image, and
+            // every other destination's, in the strip buffer.
+            bool in_dib = layout.row[i] >= dib.data() && layout.row[i] < dib.data() + dib.size();
+            EXPECT_EQ(in_dib,
+                      c.kind == DestMemDib && c.bytes_per_pixel == 3 && k * s + i < c.height)
+                << k << "," << i;
+        }
         for (int i = 0; i < s; ++i) {  // a decoded strip: pixels marked, stale padding
             std::memset(layout.row[i], mark(k * s + i), pixel_row);
             std::memset(layout.row[i] + pixel_row, 0xEE, stride - pixel_row);

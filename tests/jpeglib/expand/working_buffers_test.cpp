@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "interface/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace {

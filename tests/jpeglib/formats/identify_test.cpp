@@ -9,8 +9,10 @@
 
 #include "format_fixtures.h"
 #include "formats/output_header_area.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace {
 
@@ -29,9 +31,8 @@ identified identify(const std::string& path) {
     zj::message_clear();
     identified r{};
     std::memset(&r.info, 0xEE, sizeof r.info);
-    r.file = zj::identify_file(name, &r.info);
+    r.status = zj::identify_file(name, &r.info, &r.file);
     r.message = zj::message_text();
-    r.status = zj::lib.status;
     r.name = name;
     r.first_byte = -1;
     if (r.file != HFILE_ERROR) {
@@ -42,9 +43,9 @@ identified identify(const std::string& path) {
     return r;
 }
 
-const std::string decode_failure = "  abort - unable to decode file header: ";
-const std::string unsupported = "  abort - unsupported file format in file: ";
-const std::string bad_name = "  abort - invalid filename / 3 char extension required: ";
+const std::string decode_failure = zj::text_of(zj::message::undecodable_header);
+const std::string unsupported = zj::text_of(zj::message::unsupported_format);
+const std::string bad_name = zj::text_of(zj::message::invalid_name);
 
 bytes jpeg_start() {
     return {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F', 0};

@@ -9,8 +9,9 @@
 #include "format_fixtures.h"
 #include "formats/identify.h"
 #include "formats/output_file.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -86,12 +87,12 @@ bool write_image(const std::string& path, uint16_t components, uint16_t pixel_fo
     info.width = width;
     info.height = height;
     info.components = components;
-    jpeg_control ctl = {};
-    ctl.pixel_format = pixel_format;
     char name[80] = {};
     std::strncpy(name, path.c_str(), 79);
-    HFILE file = zj::create_output_file(name, &info, &ctl);
-    if (file == HFILE_ERROR) return false;
+    zj::output_file out;
+    if (zj::create_output_file(name, &info, pixel_format & PIXEL_BOTTOM_UP, &out) != 0)
+        return false;
+    HFILE file = out.handle;
     bytes rows;
     for (uint32_t i = 0; i < height; ++i) {
         // BMP rows go bottom-up, TIFF rows top-down, Targa rows as the descriptor says.
@@ -121,7 +122,7 @@ bool write_image(const std::string& path, uint16_t components, uint16_t pixel_fo
         }
     }
     bool ok = _lwrite(file, rows.data(), UINT(rows.size())) == rows.size();
-    _lclose(file);
+    zj::finish_output(out, ok);
     return ok;
 }
 
@@ -224,8 +225,8 @@ TEST_F(Interop, PillowFilesIdentify) {
         char name[80] = {};
         std::strncpy(name, path.c_str(), 79);
         file_info info;
-        HFILE file = zj::identify_file(name, &info);
-        ASSERT_NE(file, HFILE_ERROR) << zj::message_text();
+        HFILE file;
+        ASSERT_EQ(zj::identify_file(name, &info, &file), 0) << zj::message_text();
         EXPECT_EQ(info.width, 5u);
         EXPECT_EQ(info.height, 3u);
         EXPECT_EQ(info.pixel_type, r.pixel_type);

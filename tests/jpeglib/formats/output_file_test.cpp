@@ -10,8 +10,9 @@
 
 #include "format_fixtures.h"
 #include "formats/identify.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -36,8 +37,8 @@ bytes slice(const bytes& b, size_t from, size_t count) {
 
 struct created {
     HFILE file;
+    int16_t status;
     file_info info;
-    jpeg_control ctl;
     std::string message;
     std::string name;
 };
@@ -48,12 +49,21 @@ created create(const std::string& path, uint32_t width, uint32_t height, uint16_
     r.info.width = width;
     r.info.height = height;
     r.info.components = components;
-    r.ctl.pixel_format = pixel_format;
-    r.ctl.status = 99;
     char name[80] = {};
     std::strncpy(name, path.c_str(), 79);
     zj::message_clear();
-    r.file = zj::create_output_file(name, &r.info, &r.ctl);
+    {
+        // The test takes the handle of a file that was made; a failure's file is removed by its
+        // owner here.
+        zj::output_file out;
+        r.status = zj::create_output_file(name, &r.info, pixel_format & PIXEL_BOTTOM_UP, &out);
+        r.file = HFILE_ERROR;
+        if (r.status == 0) {
+            r.file = out.handle;
+            out.handle = HFILE_ERROR;
+            out.created = false;
+        }
+    }
     r.message = zj::message_text();
     r.name = name;
     return r;
@@ -65,7 +75,7 @@ class OutputFile : public ::testing::Test {
     // Creates the file, closes it and returns its bytes.
     bytes written(created& r) {
         EXPECT_NE(r.file, HFILE_ERROR) << r.message;
-        EXPECT_EQ(r.ctl.status, 0);
+        EXPECT_EQ(r.status, 0);
         if (r.file != HFILE_ERROR) _lclose(r.file);
         return read_file(r.name);
     }
@@ -204,7 +214,7 @@ TEST_F(OutputFile, RefusedDestinations) {
         created c = create(path, r.width, 4, r.components);
         EXPECT_EQ(c.file, HFILE_ERROR);
         EXPECT_EQ(c.message, r.message + path + "\n");
-        EXPECT_EQ(c.ctl.status, r.status);
+        EXPECT_EQ(c.status, r.status);
         EXPECT_FALSE(std::filesystem::exists(path));
     }
     EXPECT_EQ(zivo_open_file_count(), 0u);
@@ -215,7 +225,7 @@ TEST_F(OutputFile, HeaderThatCannotBeWrittenIsReportedAndRemoved) {
     std::filesystem::create_symlink("/dev/full", path);
     created c = create(path, 8, 4, 3);
     EXPECT_EQ(c.file, HFILE_ERROR);
-    EXPECT_EQ(c.ctl.status, JPEG_FILE_ACCESS);
+    EXPECT_EQ(c.status, JPEG_FILE_ACCESS);
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(zivo_open_file_count(), 0u);
 }
@@ -273,7 +283,7 @@ TEST_F(DescribedDestination, Refused) {
         created c = create(hdr, 4, 3, 1);
         EXPECT_EQ(c.file, HFILE_ERROR);
         EXPECT_EQ(c.message, r.message + hdr + "\n");
-        EXPECT_EQ(c.ctl.status, r.status);
+        EXPECT_EQ(c.status, r.status);
         EXPECT_FALSE(std::filesystem::exists(data));
     }
 }
@@ -389,8 +399,8 @@ TEST_F(OutputFile, WriteDibToFile) {
     char name[80] = {};
     std::strncpy(name, path.c_str(), 79);
     file_info info;
-    HFILE file = zj::identify_file(name, &info);
-    ASSERT_NE(file, HFILE_ERROR) << zj::message_text();
+    HFILE file;
+    ASSERT_EQ(zj::identify_file(name, &info, &file), 0) << zj::message_text();
     _lclose(file);
     EXPECT_EQ(info.pixel_type, MAPPED_8G);
     EXPECT_EQ(info.data_offset, 1078u);

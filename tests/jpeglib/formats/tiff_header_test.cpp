@@ -7,20 +7,22 @@
 
 #include "format_fixtures.h"
 #include "formats/identify.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace {
 
-const std::string decode_failure = "  abort - unable to decode file header: ";
-const std::string unsupported = "  abort - unsupported file format in file: ";
+const std::string decode_failure = zj::text_of(zj::message::undecodable_header);
+const std::string unsupported = zj::text_of(zj::message::unsupported_format);
 
 // A 4 x 2 image; `change` adjusts the entries before the pixels (8 bytes of 0xAB) are placed.
 struct tiff_case {
     bool little_endian = true;
     uint16_t samples = 1;
     uint16_t photometric = 1;
-    uint16_t bits = 8;
+    uint16_t bits = 8;  // 0: no BitsPerSample entry
     uint16_t compression = 1;
     bool strip_offsets = true;
 };
@@ -28,7 +30,8 @@ struct tiff_case {
 tiff_builder make_tiff(const tiff_case& c) {
     tiff_builder t;
     t.little_endian = c.little_endian;
-    t.add(256, tiff_short, 1, 4).add(257, tiff_short, 1, 2).add(258, tiff_short, 1, c.bits);
+    t.add(256, tiff_short, 1, 4).add(257, tiff_short, 1, 2);
+    if (c.bits) t.add(258, tiff_short, 1, c.bits);  // 0: no BitsPerSample entry
     t.add(259, tiff_short, 1, c.compression).add(262, tiff_short, 1, c.photometric);
     if (c.strip_offsets) t.add(273, tiff_long, 1, 0);
     t.add(277, tiff_short, 1, c.samples);
@@ -63,7 +66,7 @@ class TiffHeader : public ::testing::Test {
         std::strncpy(buffer, path.c_str(), 79);
         zj::message_clear();
         result r{};
-        r.file = zj::identify_file(buffer, &r.info);
+        zj::identify_file(buffer, &r.info, &r.file);
         r.message = zj::message_text();
         r.first_byte = -1;
         if (r.file != HFILE_ERROR) {
@@ -84,7 +87,6 @@ TEST_F(TiffHeader, PixelTypesInBothByteOrders) {
         {"grey", {}, MONO_8, FILE_TIFF_GREY, 1},
         {"white is zero", {.photometric = 0}, MONO_8_NEG, FILE_TIFF_GREY, 1},
         {"RGB", {.samples = 3, .photometric = 2}, RGB_888, FILE_TIFF_RGB, 3},
-        {"four samples become three", {.samples = 4, .photometric = 2}, RGB_888, FILE_TIFF_RGB, 3},
     };
     for (bool little : {true, false}) {
         for (row r : rows) {
@@ -109,6 +111,11 @@ TEST_F(TiffHeader, RefusedFiles) {
         std::string message;
     } rows[] = {
         {"1-bit", {.photometric = 0, .bits = 1}, decode_failure},
+        {"no BitsPerSample: 1-bit", {.bits = 0}, decode_failure},
+        {"16-bit grey", {.bits = 16}, decode_failure},
+        {"16-bit RGB", {.samples = 3, .photometric = 2, .bits = 16}, decode_failure},
+        {"RGB and alpha", {.samples = 4, .photometric = 2}, unsupported},
+        {"grey and alpha", {.samples = 2}, unsupported},
         {"LZW", {.compression = 5}, unsupported},
         {"palette photometric", {.photometric = 3}, unsupported},
         {"no StripOffsets", {.strip_offsets = false}, decode_failure},
@@ -158,19 +165,31 @@ TEST_F(TiffHeader, PlanarConfigurationIsReadFromLittleEndianFilesOnly) {
 }
 
 TEST_F(TiffHeader, BitsPerSampleStoredElsewhere) {
-    // Three SHORTs do not fit the value field: the little-endian reader takes 24 bits, fine
-    // for RGB; the same count on a grey image makes it undecodable.
-    for (uint16_t samples : {3, 1}) {
-        SCOPED_TRACE(samples);
-        tiff_builder t =
-            make_tiff({.samples = samples, .photometric = uint16_t(samples == 3 ? 2 : 1)});
-        t.entries[2].count = 3;
-        t.entries[2].value = t.block({8, 0, 8, 0, 8, 0});
-        result got = identify(finish(t));
-        if (samples == 3) {
-            EXPECT_EQ(got.info.pixel_type, RGB_888) << got.message;
-        } else {
-            EXPECT_EQ(got.message, decode_failure + path + "\n");
+    // Three SHORTs do not fit the value field: they are read at their offset, in both byte
+    // orders. Three 8-bit samples make RGB; 16-bit ones, or three counts for a grey image, make
+    // the file undecodable.
+    struct row {
+        const char* label;
+        uint16_t samples;
+        uint16_t bits;
+        bool accepted;
+    } rows[] = {{"RGB 8-bit", 3, 8, true}, {"RGB 16-bit", 3, 16, false}, {"grey", 1, 8, false}};
+    for (bool little : {true, false}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.label) + (little ? " II" : " MM"));
+            tiff_builder t = make_tiff({.little_endian = little,
+                                        .samples = r.samples,
+                                        .photometric = uint16_t(r.samples == 3 ? 2 : 1)});
+            t.entries[2].count = 3;
+            bytes values(6);
+            for (int i = 0; i < 3; ++i) t.put16(values, 2 * i, r.bits);
+            t.entries[2].value = t.block(values);
+            result got = identify(finish(t));
+            if (r.accepted) {
+                EXPECT_EQ(got.info.pixel_type, RGB_888) << got.message;
+            } else {
+                EXPECT_EQ(got.message, decode_failure + path + "\n");
+            }
         }
     }
 }

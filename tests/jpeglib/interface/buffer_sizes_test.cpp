@@ -1,5 +1,5 @@
 // The working-buffer sizes of an expansion (jdll_CalcExpandBuffers) and the strip-size rules.
-#include "interface/buffer_sizes.h"
+#include "expansion/buffer_sizes.h"
 
 #include <gtest/gtest.h>
 

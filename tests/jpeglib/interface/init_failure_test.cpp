@@ -3,8 +3,10 @@
 // registered before it. Its own test program: the library initialises once per process.
 #include <gtest/gtest.h>
 
-#include "interface/library_state.h"
+#include "decode/quant_tables.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 namespace {
 
@@ -51,8 +53,8 @@ TEST(Initialisation, FailureIsRetriedAndClearsCallbacks) {
     EXPECT_EQ(zj::lib.meter_data, 0u);
     EXPECT_EQ(zj::lib.abort_proc, nullptr);
     // The working quantisation tables are the base tables, unscaled.
-    EXPECT_EQ(zj::lib.luma_quant[0], 16);
-    EXPECT_EQ(zj::lib.chroma_quant[0], 17);
+    EXPECT_EQ(zj::quant_tables[0][0], 16);
+    EXPECT_EQ(zj::quant_tables[1][0], 17);
 
     // Once initialised, callbacks stay registered across entries.
     zj::lib.meter = meter;

@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
+#include "state/library_state.h"
 
 TEST(MessageBuffer, ComposesTextNameAndNewline) {
     zj::message_compose("  abort - unable to open file: ", "/tmp/x.jpg");

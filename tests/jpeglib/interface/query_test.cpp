@@ -7,8 +7,9 @@
 #include <string>
 
 #include "../parser/jpeg_bytes.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 
 using namespace jb;
 

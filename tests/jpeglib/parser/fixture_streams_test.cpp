@@ -31,7 +31,7 @@ TEST_P(FixtureStream, FrameScanAndDataStartAsEncoded) {
 
     jb::temp_dir dir;
     parse_result r = parse_file(dir, stream);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.info.width, 77u);
     EXPECT_EQ(r.info.height, 45u);
     EXPECT_EQ(r.info.components, c.components);
@@ -62,7 +62,7 @@ TEST(FixtureStream, JpegDibFileAndMemoryForms) {
 
     jb::temp_dir dir;
     parse_result file = parse_file(dir, fixtures::jpeg_dib_file(stream, options), 0, {}, "d.bmp");
-    ASSERT_NE(file.handle, HFILE_ERROR) << file.message;
+    ASSERT_TRUE(file.parsed) << file.message;
     EXPECT_EQ(file.ctl.image_kind, STREAM_JPEG_DIB);
     EXPECT_EQ(file.info.y_density, 2835u);
     EXPECT_EQ(file.info.width, 40u);
@@ -88,7 +88,7 @@ TEST(FixtureStream, MultiScanPicturesAreRefused) {
         jb::temp_dir dir;
         parse_result r =
             parse_file(dir, fixtures::make_jpeg(fixtures::photo(16, 16, 3), settings, true));
-        EXPECT_EQ(r.handle, HFILE_ERROR);
+        EXPECT_FALSE(r.parsed);
         EXPECT_EQ(r.status, JPEG_UNSUPPORTED);
         EXPECT_EQ(r.message,
                   "  abort - unsupported file format in file: " + dir.file("t.jpg") + "\n");

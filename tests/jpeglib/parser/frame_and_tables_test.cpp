@@ -6,14 +6,15 @@
 #include "decode/huffman.h"
 #include "formats/header_templates.h"
 #include "parser_support.h"
+#include "state/messages.h"
 
 using namespace jb;
 
 namespace {
 
-const char* const header_invalid = "  abort - header invalid in file: ";
-const char* const subsampling = "  abort - Subsampling not supported in file: ";
-const char* const unsupported = "  abort - unsupported file format in file: ";
+const char* const header_invalid = zj::text_of(zj::message::header_invalid);
+const char* const subsampling = zj::text_of(zj::message::subsampling);
+const char* const unsupported = zj::text_of(zj::message::unsupported_format);
 
 bytes colour_with_frame(const bytes& frame, const bytes& scan = sos({1, 2, 3})) {
     return cat(
@@ -33,12 +34,12 @@ TEST_P(Sampling, ByteOfComponentOneGivesTheCode) {
     const sampling_case& c = GetParam();
     parse_result r = parse_file(dir, c.data);
     if (c.sampling == 0) {
-        EXPECT_EQ(r.handle, HFILE_ERROR);
+        EXPECT_FALSE(r.parsed);
         EXPECT_EQ(r.status, JPEG_UNSUPPORTED);
         EXPECT_EQ(r.message, std::string(subsampling) + dir.file("t.jpg") + "\n");
         return;
     }
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(int(r.info.sampling), c.sampling);
     EXPECT_EQ(r.ctl.sampling, c.sampling);
 }
@@ -76,7 +77,7 @@ TEST_P(SegmentRefusal, FailsWithMessageAndStatus) {
     temp_dir dir;
     const refusal_case& c = GetParam();
     parse_result r = parse_file(dir, c.data);
-    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_FALSE(r.parsed);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.message, std::string(c.message) + dir.file("t.jpg") + "\n");
     EXPECT_EQ(zivo_open_file_count(), 0u);
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FrameHeader, SizesComponentsAndColourKind) {
     temp_dir dir;
     parse_result colour = parse_file(dir, colour_stream(true, 640, 480));
-    ASSERT_NE(colour.handle, HFILE_ERROR) << colour.message;
+    ASSERT_TRUE(colour.parsed) << colour.message;
     EXPECT_EQ(colour.info.width, 640u);
     EXPECT_EQ(colour.info.height, 480u);
     EXPECT_EQ(colour.info.components, 3);
@@ -169,7 +170,7 @@ TEST(FrameHeader, SizesComponentsAndColourKind) {
     EXPECT_EQ(colour.ctl.colour_kind, COLOUR_KIND_COLOUR);
 
     parse_result grey = parse_file(dir, grey_stream());
-    ASSERT_NE(grey.handle, HFILE_ERROR) << grey.message;
+    ASSERT_TRUE(grey.parsed) << grey.message;
     EXPECT_EQ(grey.info.components, 1);
     EXPECT_EQ(grey.info.pixel_type, JPG_8);
     EXPECT_EQ(grey.info.colour_kind, uint32_t(COLOUR_KIND_GREY));
@@ -179,7 +180,7 @@ TEST(FrameHeader, SizesComponentsAndColourKind) {
 TEST(FrameHeader, SizesBeyond32767DoNotWrap) {
     temp_dir dir;
     parse_result r = parse_file(dir, colour_stream(true, 40000, 65535));
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.info.width, 40000u);
     EXPECT_EQ(r.info.height, 65535u);
 }
@@ -189,14 +190,14 @@ TEST(FrameHeader, RestartIntervalSetsTheRestartBit) {
     bytes with_dri = cat({soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(64, 16), dht_colour(), dri(4),
                           sos({1, 2, 3}), scan_data_and_eoi()});
     parse_result r = parse_file(dir, with_dri);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.info.restart_interval, 4u);
-    EXPECT_EQ(zj::lib.restart_interval, 4);
+    EXPECT_EQ(r.header.restart_interval, 4);
     EXPECT_EQ(r.ctl.colour_kind, COLOUR_KIND_COLOUR | COLOUR_KIND_RESTARTS);
 
     parse_result next = parse_file(dir, colour_stream());
     EXPECT_EQ(next.info.restart_interval, 0u);
-    EXPECT_EQ(zj::lib.restart_interval, 0);
+    EXPECT_EQ(next.header.restart_interval, 0);
     EXPECT_EQ(next.ctl.colour_kind, COLOUR_KIND_COLOUR);
 }
 
@@ -212,37 +213,55 @@ TEST(QuantTables, QualityFactorsFromFirstEntries) {
         bytes data = cat({soi(), dqt({{0, q.luma}, {1, q.chroma}}), sof0_colour(8, 8), dht_colour(),
                           sos({1, 2, 3}), scan_data_and_eoi()});
         parse_result r = parse_file(dir, data);
-        ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+        ASSERT_TRUE(r.parsed) << r.message;
         EXPECT_EQ(r.info.y_quality, q.y) << int(q.luma);
         EXPECT_EQ(r.info.c_quality, q.c) << int(q.chroma);
-        EXPECT_EQ(zj::lib.luma_quant[0], q.luma);
-        EXPECT_EQ(zj::lib.chroma_quant[0], q.chroma);
-        EXPECT_EQ(zj::lib.luma_quant[5], 6);  // entries kept in the segment's zig-zag order
+        EXPECT_EQ(zj::quant_tables[0][0], q.luma);
+        EXPECT_EQ(zj::quant_tables[1][0], q.chroma);
+        EXPECT_EQ(zj::quant_tables[0][5], 6);  // entries kept in the segment's zig-zag order
     }
 }
 
-TEST(QuantTables, ComponentOneSelectorPicksTheLuminanceTable) {
+// Each table goes to its destination Tq; the quality factors come from the tables the frame's
+// first two components name.
+TEST(QuantTables, FrameComponentsNameTheirTables) {
     temp_dir dir;
     // Tables in separate segments; component 1 uses table 1.
     bytes data = cat({soi(), dqt({{0, 40}}), dqt({{1, 24}}),
                       sof(0xC0, 8, 8, {{1, 0x11, 1}, {2, 0x11, 0}, {3, 0x11, 0}}), dht_colour(),
                       sos({1, 2, 3}), scan_data_and_eoi()});
     parse_result r = parse_file(dir, data);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
-    EXPECT_EQ(zj::lib.luma_quant[0], 24);
-    EXPECT_EQ(zj::lib.chroma_quant[0], 40);
+    ASSERT_TRUE(r.parsed) << r.message;
+    EXPECT_EQ(zj::quant_tables[1][0], 24);
+    EXPECT_EQ(zj::quant_tables[0][0], 40);
+    EXPECT_EQ(r.header.frame.components[0].quant_table, 1);
+    EXPECT_EQ(r.info.y_quality, (25 * 8) / 16 - 8);
+    EXPECT_EQ(r.info.c_quality, (41 * 8) / 17 - 8);
+
+    // A third table for Cr, in one segment with the others.
+    bytes three = cat({soi(), dqt({{0, 16}, {1, 17}, {2, 30}}),
+                       sof(0xC0, 8, 8, {{1, 0x21, 0}, {2, 0x11, 1}, {3, 0x11, 2}}), dht_colour(),
+                       sos({1, 2, 3}), scan_data_and_eoi()});
+    r = parse_file(dir, three);
+    ASSERT_TRUE(r.parsed) << r.message;
+    EXPECT_EQ(r.header.tables.quant_read, 3);
+    EXPECT_EQ(zj::quant_tables[2][0], 30);
+    EXPECT_EQ(r.header.frame.components[2].quant_table, 2);
 }
 
 TEST(QuantTables, SixteenBitTablesAreIgnoredAndTablesPersist) {
     temp_dir dir;
-    ASSERT_NE(parse_file(dir, colour_with_frame(sof0_colour(8, 8))).handle, HFILE_ERROR);
+    ASSERT_TRUE(parse_file(dir, colour_with_frame(sof0_colour(8, 8))).parsed);
     bytes data = cat({soi(), dqt16(0), dqt16(1), sof0_colour(8, 8), dht_colour(), sos({1, 2, 3}),
                       scan_data_and_eoi()});
     parse_result r = parse_file(dir, data);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.ctl.image_kind, STREAM_NO_TABLES);
-    EXPECT_EQ(zj::lib.luma_quant[0], 16);  // the previous stream's tables
-    EXPECT_EQ(zj::lib.chroma_quant[0], 17);
+    EXPECT_EQ(r.header.tables.quant_read, 0);
+    EXPECT_EQ(zj::quant_tables[0][0], 16);  // the previous stream's tables
+    EXPECT_EQ(zj::quant_tables[1][0], 17);
+    EXPECT_EQ(r.info.y_quality, 0);  // estimated from them
+    EXPECT_EQ(r.info.c_quality, 0);
 }
 
 TEST(HuffmanTables, FifthTableOfAParseIsNotRead) {
@@ -252,7 +271,7 @@ TEST(HuffmanTables, FifthTableOfAParseIsNotRead) {
     bytes payload = template_dht_payload();
     payload.insert(payload.end(), fifth.begin(), fifth.end());
     parse_result r = parse_file(dir, with_dht(segment(0xC4, payload)));
-    EXPECT_NE(r.handle, HFILE_ERROR) << r.message;
+    EXPECT_TRUE(r.parsed) << r.message;
 }
 
 // Each table goes to the class its Tc/Th byte names and stays there for later streams; a stream
@@ -261,7 +280,7 @@ TEST(HuffmanTables, DhtReplacesTheClassItNamesAndPersists) {
     temp_dir dir;
     zj::install_default_huffman_tables();
     bytes custom = cat({one_table(0x01, {0, 3}), one_table(0x11, {1, 1, 1})});
-    ASSERT_NE(parse_file(dir, with_dht(segment(0xC4, custom))).handle, HFILE_ERROR);
+    ASSERT_TRUE(parse_file(dir, with_dht(segment(0xC4, custom))).parsed);
     EXPECT_EQ(zj::dc_tables[1].count, 3);
     EXPECT_EQ(zj::ac_tables[1].count, 3);
     EXPECT_EQ(zj::dc_tables[0].count, 12);  // luminance classes untouched
@@ -270,7 +289,7 @@ TEST(HuffmanTables, DhtReplacesTheClassItNamesAndPersists) {
     bytes no_tables = cat(
         {soi(), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8), sos({1, 2, 3}), scan_data_and_eoi()});
     parse_result r = parse_file(dir, no_tables);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.ctl.image_kind, STREAM_NO_TABLES);
     EXPECT_EQ(zj::dc_tables[1].count, 3);
     zj::install_default_huffman_tables();

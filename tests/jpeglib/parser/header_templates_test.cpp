@@ -8,8 +8,10 @@
 #include <map>
 
 #include "decode/huffman.h"
-#include "interface/library_state.h"
+#include "expansion/header_tables.h"
+#include "interface/initialisation.h"
 #include "jpeg_bytes.h"
+#include "state/library_state.h"
 
 using namespace jb;
 
@@ -101,30 +103,33 @@ TEST(HeaderTemplates, TablesMatchCjpegAtQuality50) {
 TEST(ScaleQuantTables, FactorsAndTheLow8Bits) {
     auto luma = [](int k) { return zj::base_luma_quant[zj::zigzag_to_natural[k]]; };
     auto chroma = [](int k) { return zj::base_chroma_quant[zj::zigzag_to_natural[k]]; };
-    zj::scale_quant_tables(0, 0);
+    int16_t y[64], c[64];
+    zj::scale_quant_table(zj::base_luma_quant, 0, y);
+    zj::scale_quant_table(zj::base_chroma_quant, 0, c);
     for (int k = 0; k < 64; ++k) {
-        EXPECT_EQ(zj::lib.luma_quant[k], luma(k));
-        EXPECT_EQ(zj::lib.chroma_quant[k], chroma(k));
+        EXPECT_EQ(y[k], luma(k));
+        EXPECT_EQ(c[k], chroma(k));
     }
-    EXPECT_EQ(zj::lib.luma_quant[2], 12);  // zig-zag position 2 is row 1, column 0
+    EXPECT_EQ(y[2], 12);  // zig-zag position 2 is row 1, column 0
 
-    zj::scale_quant_tables(-8, -20);  // -20 clamps to -8
+    zj::scale_quant_table(zj::base_luma_quant, -8, y);
+    zj::scale_quant_table(zj::base_chroma_quant, -20, c);  // -20 clamps to -8
     for (int k = 0; k < 64; ++k) {
         int expected = (luma(k) + 8) / 16;
-        EXPECT_EQ(zj::lib.luma_quant[k], expected == 0 ? 1 : expected);
-        EXPECT_EQ(zj::lib.chroma_quant[k], (chroma(k) + 8) / 16);
+        EXPECT_EQ(y[k], expected == 0 ? 1 : expected);
+        EXPECT_EQ(c[k], (chroma(k) + 8) / 16);
     }
-    EXPECT_EQ(zj::lib.luma_quant[1], 1);  // (11 + 8) / 16
+    EXPECT_EQ(y[1], 1);  // (11 + 8) / 16
 
-    zj::scale_quant_tables(20, 200);  // 200 clamps to 100
+    zj::scale_quant_table(zj::base_luma_quant, 20, y);
+    zj::scale_quant_table(zj::base_chroma_quant, 200, c);  // 200 clamps to 100
     for (int k = 0; k < 64; ++k) {
         int expected = (luma(k) * 28 / 8) & 0xFF;
-        EXPECT_EQ(zj::lib.luma_quant[k], expected == 0 ? 1 : expected) << k;
-        int c = (chroma(k) * 108 / 8) & 0xFF;
-        EXPECT_EQ(zj::lib.chroma_quant[k], c == 0 ? 1 : c) << k;
+        EXPECT_EQ(y[k], expected == 0 ? 1 : expected) << k;
+        int e = (chroma(k) * 108 / 8) & 0xFF;
+        EXPECT_EQ(c[k], e == 0 ? 1 : e) << k;
     }
-    EXPECT_EQ(zj::lib.luma_quant[63], (99 * 28 / 8) & 0xFF);  // 346 keeps 90
-    zj::scale_quant_tables(0, 0);
+    EXPECT_EQ(y[63], (99 * 28 / 8) & 0xFF);  // 346 keeps 90
 }
 
 TEST(DefaultHuffmanTables, AreTheAnnexKTables) {

@@ -17,7 +17,7 @@ bytes padded_stream(size_t app1_size) {
 }
 
 void expect_padded_stream_read(const parse_result& r, size_t app1_size) {
-    ASSERT_NE(r.handle, HFILE_ERROR) << "APP1 of " << app1_size << ": " << r.message;
+    ASSERT_TRUE(r.parsed) << "APP1 of " << app1_size << ": " << r.message;
     EXPECT_EQ(r.info.width, 321u) << app1_size;
     EXPECT_EQ(r.info.height, 123u) << app1_size;
     EXPECT_EQ(r.info.sampling, uint32_t(SAMPLING_LR2)) << app1_size;
@@ -46,7 +46,7 @@ TEST(Refill, StreamEndingInsideASegmentIsInvalid) {
     for (size_t cut : {size_t(JPEG_STATIC_BUFFER_SIZE - 200 + 24 + 100), size_t(12288 + 10)}) {
         bytes data(whole.begin(), whole.begin() + long(cut));
         parse_result r = parse_file(dir, data);
-        EXPECT_EQ(r.handle, HFILE_ERROR) << cut;
+        EXPECT_FALSE(r.parsed) << cut;
         EXPECT_EQ(r.status, JPEG_BAD_DATA) << cut;
         EXPECT_EQ(r.message, "  abort - header invalid in file: " + dir.file("t.jpg") + "\n");
     }
@@ -83,7 +83,7 @@ TEST(Refill, LimitBoundsTheSearchOutsideTheChainOfSegments) {
     for (const row& c : rows) {
         SCOPED_TRACE(std::string(c.name) + ", limit " + std::to_string(c.limit));
         parse_result r = parse_file(dir, c.data, c.limit);
-        EXPECT_EQ(r.handle != HFILE_ERROR, c.found) << r.message;
+        EXPECT_EQ(r.parsed, c.found) << r.message;
         if (c.found) {
             EXPECT_EQ(r.info.width, 321u);
             EXPECT_EQ(r.info.data_offset, c.data.size() - scan_data_and_eoi().size());
@@ -123,7 +123,7 @@ TEST_P(Thumbnail, CopiedOnlyWithinLimits) {
     ctl.in_buf_size = c.caller_buffer;
     ctl.info = &jfif_record;
     parse_result r = parse_file(dir, with_thumbnail(c.width, c.height), 0, ctl);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(jfif_record.thumb_width, c.width);
     EXPECT_EQ(jfif_record.thumb_height, c.height);
     size_t n = size_t(3) * c.width * c.height;
@@ -160,7 +160,7 @@ TEST(JfifRecord, DensityAndOnlyTheFirstComment) {
     jfif_record.comment = comment;
     jpeg_control ctl{};
     ctl.info = &jfif_record;
-    ASSERT_NE(parse_file(dir, data, 0, ctl).handle, HFILE_ERROR);
+    ASSERT_TRUE(parse_file(dir, data, 0, ctl).parsed);
     EXPECT_EQ(jfif_record.units, 1);
     EXPECT_EQ(jfif_record.x_density, 300);
     EXPECT_EQ(jfif_record.y_density, 150);
@@ -171,7 +171,7 @@ TEST(JfifRecord, DensityAndOnlyTheFirstComment) {
     bytes long_first = cat({soi(), com(long_text), dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
                             dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
     std::memset(comment, '#', sizeof comment);
-    ASSERT_NE(parse_file(dir, long_first, 0, ctl).handle, HFILE_ERROR);
+    ASSERT_TRUE(parse_file(dir, long_first, 0, ctl).parsed);
     EXPECT_EQ(std::string(comment, 145), std::string(145, 'x'));
     EXPECT_EQ(comment[145], '#');
 }
@@ -180,7 +180,7 @@ TEST(Density, FromTheInformationHeaderOfAJpegDibFile) {
     temp_dir dir;
     parse_result dib =
         parse_file(dir, jpeg_dib_file(colour_stream(false), 24, 2835, 3780), 0, {}, "t.bmp");
-    ASSERT_NE(dib.handle, HFILE_ERROR) << dib.message;
+    ASSERT_TRUE(dib.parsed) << dib.message;
     EXPECT_EQ(dib.info.density_units, 3);
     EXPECT_EQ(dib.info.x_density, 2835u);
     EXPECT_EQ(dib.info.y_density, 3780u);
@@ -195,25 +195,28 @@ TEST(MemoryDib, StreamIsReadFromBehindTheColourTable) {
     for (int bit_count : {24, 8}) {
         bytes stream = bit_count == 24 ? colour_stream(false) : grey_stream();
         bytes file = jpeg_dib_file(stream, bit_count, 1000, 2000);
-        zj::init_guard();
-        jpeg_control ctl{};
-        ctl.src_type = SourceMemDib;
-        ctl.src = file.data() + 14;
-        file_info info{};
-        HFILE h = zj::parse_jpeg_header("SourceMemDIB", &info, &ctl, 66560);
-        EXPECT_EQ(h, 0) << zj::message_text();
-        EXPECT_EQ(info.components, bit_count == 24 ? 3 : 1);
-        EXPECT_EQ(info.density_units, 3);
-        EXPECT_EQ(info.y_density, 2000u);
-        EXPECT_EQ(info.data_offset, stream.size() - scan_data_and_eoi().size());
+        parse_result r = parse_memory_dib(file.data() + 14);
+        EXPECT_TRUE(r.parsed) << r.message;
+        EXPECT_EQ(r.info.components, bit_count == 24 ? 3 : 1);
+        EXPECT_EQ(r.info.density_units, 3);
+        EXPECT_EQ(r.info.y_density, 2000u);
+        EXPECT_EQ(r.info.data_offset, stream.size() - scan_data_and_eoi().size());
     }
     bytes broken = jpeg_dib_file(cat({soi(), sof0_colour(8, 8, 0x12), eoi()}), 24, 0, 0);
-    jpeg_control ctl{};
-    ctl.src_type = SourceMemDib;
-    ctl.src = broken.data() + 14;
-    file_info info{};
-    EXPECT_EQ(zj::parse_jpeg_header("SourceMemDIB", &info, &ctl, 66560), HFILE_ERROR);
-    EXPECT_STREQ(zj::message_text(), "  abort - Subsampling not supported in file: SourceMemDIB\n");
+    parse_result r = parse_memory_dib(broken.data() + 14);
+    EXPECT_FALSE(r.parsed);
+    EXPECT_EQ(r.message, "  abort - Subsampling not supported in file: SourceMemDIB\n");
+}
+
+// A memory DIB whose stream is longer than the working buffer is read on through refills, like a
+// file: metadata before the frame may outgrow the buffer.
+TEST(MemoryDib, StreamLongerThanTheBufferIsReadThrough) {
+    bytes stream = cat({soi(), app(1, 30000), colour_stream(false)});
+    bytes file = jpeg_dib_file(stream, 24, 0, 0);
+    parse_result r = parse_memory_dib(file.data() + 14);
+    ASSERT_TRUE(r.parsed) << r.message;
+    EXPECT_EQ(r.info.width, 64u);
+    EXPECT_EQ(r.at_data, scan_data_and_eoi());
 }
 
 TEST(Sources, FileThatCannotBeOpened) {
@@ -221,10 +224,11 @@ TEST(Sources, FileThatCannotBeOpened) {
     std::string missing = dir.file("missing.jpg");
     jpeg_control ctl{};
     ctl.src_type = SourceFile;
-    file_info info{};
-    EXPECT_EQ(zj::parse_jpeg_header(missing.c_str(), &info, &ctl, 0), HFILE_ERROR);
-    EXPECT_EQ(zj::lib.status, JPEG_FILE_ACCESS);
-    EXPECT_EQ(std::string(zj::message_text()), "  abort - unable to open file: " + missing + "\n");
+    ctl.src = const_cast<char*>(missing.c_str());
+    parse_result r = parse_source(ctl, missing.c_str(), 0);
+    EXPECT_FALSE(r.parsed);
+    EXPECT_EQ(r.status, JPEG_FILE_ACCESS);
+    EXPECT_EQ(r.message, "  abort - unable to open file: " + missing + "\n");
 }
 
 struct compact_case {

@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "parser_support.h"
+#include "state/messages.h"
 
 using namespace jb;
 
 namespace {
 
-const char* const header_invalid = "  abort - header invalid in file: ";
-const char* const unsupported = "  abort - unsupported file format in file: ";
+const char* const header_invalid = zj::text_of(zj::message::header_invalid);
+const char* const unsupported = zj::text_of(zj::message::unsupported_format);
 
 struct kind_case {
     const char* name;
@@ -24,7 +25,7 @@ TEST_P(StreamKind, IsReportedInInfoAndControlBlock) {
     temp_dir dir;
     const kind_case& c = GetParam();
     parse_result r = parse_file(dir, c.data);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(int(r.info.image_kind), c.info_kind);
     EXPECT_EQ(r.ctl.image_kind, c.control_kind);
@@ -85,7 +86,7 @@ TEST_P(Refusal, FailsWithMessageAndStatus) {
     temp_dir dir;
     const refusal_case& c = GetParam();
     parse_result r = parse_file(dir, c.data);
-    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_FALSE(r.parsed);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.message, std::string(c.message) + dir.file("t.jpg") + "\n");
     EXPECT_EQ(zivo_open_file_count(), 0u);
@@ -105,9 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
                      JPEG_UNSUPPORTED},
         refusal_case{"ProgressiveWithoutApp0", progressive(false), unsupported, JPEG_UNSUPPORTED},
         refusal_case{"ProgressiveWithApp0", progressive(true), header_invalid, JPEG_BAD_DATA},
-        // A fill byte before DQT breaks the chain: nothing after it counts until the next SOI.
-        refusal_case{"FillByteBreaksChain",
-                     cat({soi(), jfif(), bytes{0xFF}, dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
+        // A byte that is no marker breaks the chain: nothing after it counts until the next SOI.
+        refusal_case{"StrayByteBreaksChain",
+                     cat({soi(), jfif(), bytes{0x00}, dqt({{0, 16}, {1, 17}}), sof0_colour(8, 8),
                           dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()}),
                      header_invalid, JPEG_BAD_DATA},
         refusal_case{"FrameEndedByEoi",
@@ -128,40 +129,55 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StreamChain, NewSoiRestartsTheChainAndSetsSoiOffset) {
     temp_dir dir;
     // Garbage, a broken chain, then a complete stream at offset 40.
-    bytes data = cat({bytes(30, 0x00), soi(), bytes{0xFF, 0xFF}, app(1, 2), colour_stream()});
+    bytes data = cat({bytes(30, 0x00), soi(), bytes{0x00, 0x00}, app(1, 2), colour_stream()});
     size_t second_soi = 30 + 2 + 2 + 6;
     parse_result r = parse_file(dir, data);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
+    ASSERT_TRUE(r.parsed) << r.message;
     EXPECT_EQ(r.info.soi_offset, second_soi);
     EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));
 }
 
-TEST(StreamChain, FileHandleIsPositionedAtTheEntropyCodedData) {
+// Fill bytes (0xFF) may precede any marker (B.1.1.2): they are passed over and the chain goes on,
+// whatever the source.
+TEST(StreamChain, FillBytesBeforeMarkersAreSkipped) {
     temp_dir dir;
-    bytes data = colour_stream();
-    parse_result r = parse_file(dir, data, 0, {}, "t.jpg", true);
-    ASSERT_NE(r.handle, HFILE_ERROR) << r.message;
-    size_t expected = data.size() - scan_data_and_eoi().size();
-    EXPECT_EQ(r.info.data_offset, expected);
-    uint8_t first[2] = {};
-    EXPECT_EQ(_lread(r.handle, first, 2), 2u);
-    EXPECT_EQ(first[0], 0x12);
-    EXPECT_EQ(first[1], 0x34);
-    _lclose(r.handle);
+    const bytes fill = {0xFF, 0xFF, 0xFF};
+    bytes data =
+        cat({soi(), fill, jfif(), bytes{0xFF}, dqt({{0, 16}, {1, 17}}), fill, sof0_colour(64, 48),
+             dht_colour(), fill, sos({1, 2, 3}), scan_data_and_eoi()});
+    for (const parse_result& r : {parse_file(dir, data), parse_function(data)}) {
+        ASSERT_TRUE(r.parsed) << r.message;
+        EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));
+        EXPECT_EQ(r.ctl.image_kind, STREAM_JFIF);  // the tables count: not an image without
+        EXPECT_EQ(r.info.width, 64u);
+        EXPECT_EQ(r.info.data_offset, data.size() - scan_data_and_eoi().size());
+    }
+    // Fill bytes in a stream of tables alone keep it one.
+    parse_result tables = parse_file(dir, cat({soi(), fill, dqt({{0, 16}}), fill, eoi()}));
+    ASSERT_TRUE(tables.parsed) << tables.message;
+    EXPECT_EQ(tables.ctl.image_kind, STREAM_TABLES_ONLY);
 }
 
-TEST(StreamChain, OtherSourcesReturnHandleZero) {
+// The parser leaves the reader at the first entropy-coded byte, whatever the source, for the
+// scan loop to read on from.
+TEST(StreamChain, ReaderIsLeftAtTheEntropyCodedData) {
+    temp_dir dir;
     bytes data = colour_stream();
-    parse_result r = parse_function(data);
-    EXPECT_EQ(r.handle, 0) << r.message;
-    EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));
-    EXPECT_EQ(r.info.width, 64u);
+    bytes dib = jpeg_dib_file(data, 24, 0, 0);
+    for (const parse_result& r :
+         {parse_file(dir, data), parse_function(data), parse_memory_dib(dib.data() + 14)}) {
+        ASSERT_TRUE(r.parsed) << r.message;
+        EXPECT_EQ(r.info.data_offset, data.size() - scan_data_and_eoi().size());
+        EXPECT_EQ(r.at_data, scan_data_and_eoi());
+        EXPECT_EQ(r.info.image_kind, uint32_t(STREAM_JFIF));
+        EXPECT_EQ(r.info.width, 64u);
+    }
 }
 
 TEST(StreamChain, MessagesNameASourceFunction) {
     bytes data = cat({soi(), sof0_colour(8, 8, 0x12), eoi()});
     parse_result r = parse_function(data);
-    EXPECT_EQ(r.handle, HFILE_ERROR);
+    EXPECT_FALSE(r.parsed);
     EXPECT_EQ(r.message, "  abort - Subsampling not supported in file: SourceFunction\n");
 }
 

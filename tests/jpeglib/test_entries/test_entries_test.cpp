@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "interface/library_state.h"
+#include "interface/initialisation.h"
 #include "interface/random_generator.h"
-#include "interface/static_input_buffer.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/static_input_buffer.h"
 #include "zivojpeg.h"
 
 namespace {

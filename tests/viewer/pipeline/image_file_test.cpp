@@ -99,6 +99,48 @@ TEST_F(ImageFile, CoreHeaderBmp24BecomesAnInformationHeader) {
     EXPECT_EQ(viewer.pixel_data_offset, 14u + 12u + 6u);
 }
 
+// The information headers image editors write by default (108 and 124 bytes) are read like the
+// 40-byte one, and rows stored from the top down (a negative height) are turned over into the
+// DIB's bottom-up rows.
+TEST_F(ImageFile, LaterHeadersAndTopDownBmpsAreRead) {
+    const Bytes colours = pattern(1024, 20);
+    const struct {
+        const char* name;
+        uint32_t header_size;
+        uint16_t bits;
+        bool top_down;
+    } cases[] = {
+        {"v5_24.bmp", 124, 24, false},
+        {"v4_8.bmp", 108, 8, false},
+        {"top_down_24.bmp", 40, 24, true},
+        {"top_down_v5_8.bmp", 124, 8, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t row = c.bits == 24 ? 16 : 8;  // 5 pixels, padded
+        const Bytes stored = pattern(row * 3, 21);
+        bmp_layout layout;
+        layout.width = 5;
+        layout.height = c.top_down ? -3 : 3;
+        layout.bits = c.bits;
+        layout.header_size = c.header_size;
+        const Bytes table = c.bits == 8 ? colours : Bytes{};
+        const loaded_image got = load_like_viewer(write(c.name, bmp_file(layout, table, stored)));
+        ASSERT_EQ(got.outcome, load_outcome::loaded);
+        EXPECT_EQ(got.header.biSize, 40u);
+        EXPECT_EQ(got.header.biHeight, 3);
+        EXPECT_EQ(got.header.biBitCount, c.bits);
+        if (c.bits == 8) {
+            EXPECT_EQ(got.colours, colours);
+        }
+        EXPECT_EQ(viewer.pixel_data_offset, 14u + c.header_size + table.size());
+        Bytes expected = stored;
+        for (uint32_t y = 0; c.top_down && y < 3; ++y)
+            std::memcpy(&expected[y * row], &stored[(2 - y) * row], row);
+        EXPECT_EQ(got.pixels, expected);
+    }
+}
+
 TEST_F(ImageFile, LibraryQueryRefusesBmpsTheViewerDoesNotRead) {
     const struct {
         const char* name;
@@ -274,8 +316,6 @@ TEST_F(ImageFile, HeadersThatCannotBeAreRefused) {
         const char* name;
         Bytes file;
     };
-    bmp_layout negative = good;
-    negative.height = -2;
     bmp_layout compressed = good;
     compressed.compression = 1;
     bmp_layout wide = good;
@@ -283,9 +323,8 @@ TEST_F(ImageFile, HeadersThatCannotBeAreRefused) {
     Bytes short_header = bmp_file(good, {}, pixels);
     short_header.resize(14 + 30);
     Bytes odd_header_size = bmp_file(good, {}, pixels);
-    odd_header_size[14] = 64;  // neither 12 nor 40 bytes
+    odd_header_size[14] = 64;  // neither 12 nor one of the information headers
     const Case cases[] = {
-        {"negative height (top-down rows)", bmp_file(negative, {}, pixels)},
         {"compressed", bmp_file(compressed, {}, pixels)},
         {"wider than 65535", bmp_file(wide, {}, pixels)},
         {"header cut short", short_header},
@@ -298,9 +337,9 @@ TEST_F(ImageFile, HeadersThatCannotBeAreRefused) {
         EXPECT_EQ(dib, 0) << c.name;
         if (dib) GlobalFree(dib);
     }
-    // The library's own query refuses the negative height and the compression before loading.
-    const std::string top_down = write("top_down.bmp", bmp_file(negative, {}, pixels));
-    EXPECT_EQ(load_like_viewer(top_down).outcome, load_outcome::query_refused);
+    // The library's own query refuses the compression before loading.
+    const std::string rle = write("rle.bmp", bmp_file(compressed, {}, pixels));
+    EXPECT_EQ(load_like_viewer(rle).outcome, load_outcome::query_refused);
 }
 
 TEST_F(ImageFile, TruncatedAndOversizedFilesGetNoPixelArea) {

@@ -21,7 +21,7 @@ void append(Bytes& b, const Bytes& more) {
 }  // namespace
 
 Bytes bmp_file(const bmp_layout& layout, const Bytes& colours, const Bytes& pixels) {
-    const uint32_t header = layout.core ? 12 : 40;
+    const uint32_t header = layout.core ? 12 : layout.header_size;
     const uint32_t off_bits = 14 + header + uint32_t(colours.size()) + layout.gap;
     Bytes b;
     b.push_back('B');
@@ -46,6 +46,7 @@ Bytes bmp_file(const bmp_layout& layout, const Bytes& colours, const Bytes& pixe
         put32(b, 2835);
         put32(b, layout.clr_used);
         put32(b, 0);
+        b.resize(b.size() + (header - 40), 0);
     }
     append(b, colours);
     b.resize(b.size() + layout.gap, 0);

@@ -22,6 +22,7 @@ struct bmp_layout {
     uint32_t compression = 0;
     bool core = false;
     uint32_t gap = 0;
+    uint32_t header_size = 40;  // 40, or 52, 56, 108, 124 (the extra fields are zeros)
 };
 Bytes bmp_file(const bmp_layout& layout, const Bytes& colours, const Bytes& pixels);
 

@@ -1,18 +1,17 @@
 // Strip output: setting up the destination and delivering each decoded strip to it.
-#include "decode/strip_output.h"
+#include "expansion/strip_output.h"
 
 #include <cstring>
 
 #include "decode/copy_huge.h"
 #include "formats/output_file.h"
-#include "interface/library_state.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace zj {
 
 namespace {
-
-constexpr int16_t access_error = JPEG_FILE_ACCESS;
 
 // Copies at most 79 characters and the terminator into an 80-byte name buffer.
 void copy_name(char* to, const char* from) {
@@ -21,48 +20,33 @@ void copy_name(char* to, const char* from) {
     to[n] = '\0';
 }
 
-int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest) {
+int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest,
+                    output_file* output) {
     const char* name = static_cast<const char*>(ctl->dst);
     // create_output_file takes an 80-byte buffer it may rewrite; a longer name cannot be a
     // valid destination and is refused as one, never cut to a different name.
-    if (!name || std::strlen(name) > 79) {
-        message_compose("  abort - invalid filename: ", name);
-        return ctl->status = JPEG_BAD_DESTINATION;
-    }
+    if (!name || std::strlen(name) > 79) return fail(message::invalid_filename, name);
     copy_name(dest->name, name);
     char buffer[80];
     copy_name(buffer, name);
     info->components = static_cast<uint16_t>(ctl->bytes_per_pixel);
-    ctl->status = 0;
-    HFILE file = create_output_file(buffer, info, ctl);
-    if (file == HFILE_ERROR) {
-        // A header that could not be written completely leaves the status as it was; the
-        // expansion must not go on with no file all the same.
-        if (ctl->status == 0) {
-            message_compose("  abort - unable to write file: ", dest->name);
-            ctl->status = access_error;
-        }
-        return ctl->status;
-    }
+    bool bottom_up = (ctl->pixel_format & PIXEL_BOTTOM_UP) != 0;
+    if (int16_t status = create_output_file(buffer, info, bottom_up, output)) return status;
     // A described raw destination writes the data file its description names: that is the
     // file this expansion made.
     copy_name(dest->name, buffer);
-    dest->file = file;
+    dest->file = output->handle;
     dest->data_offset = info->data_offset;
     dest->output_format = static_cast<uint8_t>(info->pixel_type & 0xFF);
     ctl->file_type = static_cast<int16_t>(info->file_type);
-    dest->bottom_up = info->file_type == FILE_BMP_8 || info->file_type == FILE_BMP_24 ||
-                      (ctl->pixel_format & PIXEL_BOTTOM_UP);
+    dest->bottom_up = info->file_type == FILE_BMP_8 || info->file_type == FILE_BMP_24 || bottom_up;
     return 0;
 }
 
 int16_t set_up_function(jpeg_control* ctl, strip_destination* dest) {
     copy_name(dest->name, "DestFunction");
     dest->write = reinterpret_cast<jpeg_write_proc>(ctl->dst);
-    if (!dest->write) {
-        message_compose("  abort - invalid destination: ", dest->name);
-        return ctl->status = JPEG_BAD_DESTINATION;
-    }
+    if (!dest->write) return fail(message::invalid_destination, dest->name);
     dest->output_format = static_cast<uint8_t>(ctl->pixel_format & 0xFF);
     dest->bottom_up = false;
     return 0;
@@ -72,10 +56,7 @@ int16_t set_up_memory_dib(jpeg_control* ctl, strip_destination* dest) {
     copy_name(dest->name, "DestMemDib");
     auto* header = static_cast<BITMAPINFOHEADER*>(ctl->dst);
     uint32_t header_size = prepare_dib_header(ctl, header);
-    if (header_size == 0) {
-        message_set("  Memory DIB Allocation Error  - abort\n");
-        return ctl->status = JPEG_SYSTEM_ERROR;
-    }
+    if (header_size == 0) return fail(message::memory_dib_unusable);
     dest->dib_pixels = reinterpret_cast<uint8_t*>(header) + header_size;
     bool grey = ctl->bytes_per_pixel == 1;
     dest->output_format = grey ? MONO_8 : BGR_888;
@@ -98,9 +79,8 @@ bool write_bytes(HFILE file, const uint8_t* bytes, uint32_t count) {
     return _lwrite(file, bytes, count) == count;
 }
 
-int16_t write_failed(jpeg_control* ctl, const strip_destination& dest) {
-    message_compose("  abort - unable to write file: ", dest.name);
-    return ctl->status = access_error;
+int16_t write_failed(jpeg_control*, const strip_destination& dest) {
+    return fail(message::unable_to_write, dest.name);
 }
 
 // Image row y of the strip's first row plus i, counted from the top of the image.
@@ -153,6 +133,7 @@ bool windows_3_0() {
 
 void deliver_to_memory_dib(const strip_destination& dest, const strip_layout& layout, uint32_t k,
                            int rows) {
+    if (layout.in_place) return;  // the decoder wrote the DIB's rows themselves
     uint32_t stride = layout.padded_length;
     bool own_copy = windows_3_0();
     for (int i = rows - 1; i >= 0; --i) {
@@ -180,13 +161,14 @@ int16_t deliver_to_function(jpeg_control* ctl, const strip_destination& dest,
 
 }  // namespace
 
-int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest) {
+int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest,
+                           output_file* output) {
     *dest = strip_destination{};
     dest->kind = ctl->dst_type;
     int16_t status = 0;
     switch (ctl->dst_type) {
         case DestFile:
-            status = set_up_file(ctl, info, dest);
+            status = set_up_file(ctl, info, dest, output);
             break;
         case DestFunction:
             status = set_up_function(ctl, dest);
@@ -195,8 +177,7 @@ int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination
             status = set_up_memory_dib(ctl, dest);
             break;
         default:
-            message_set("  jpeg_control.dst_type is invalid - abort\n");
-            status = ctl->status = JPEG_UNSUPPORTED;
+            status = fail(message::dst_type_invalid);
     }
     if (status) return status;
     ctl->pixel_format =
@@ -234,7 +215,12 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
         dest.output_format == RAW_BLOCKS || rest == 0 ? 0 : static_cast<int>(s - rest);
 
     // The rows of one strip must fit the strip buffer as it is addressed.
-    layout->split = ctl->strip_buf_size >= split_strip_size;
+    layout->split = ctl->strip_buf_size >= JPEG_SPLIT_STRIP_SIZE;
+    // A colour memory DIB is decoded in place. Grey rows are not: their 8-byte pieces land in
+    // eight DIB rows per block, and measured slower than decoding into the strip buffer and
+    // copying whole rows (docs/performance.md).
+    layout->in_place = dest.kind == DestMemDib && dest.output_format == BGR_888 &&
+                       dest.dib_pixels != nullptr && dest.bottom_up;
     uint64_t stride = layout->padded_length;
     if (dest.output_format == RAW_BLOCKS) {
         if (layout->split || raw_row_size > ctl->strip_buf_size) return false;
@@ -244,7 +230,7 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
     if (!layout->split) {
         if (stride * s > ctl->strip_buf_size) return false;
         auto* base = static_cast<uint8_t*>(ctl->strip_buf);
-        for (uint32_t i = 0; i < s; ++i) layout->row[i] = base + i * stride;
+        for (uint32_t i = 0; i < s; ++i) layout->row[i] = layout->buffer_row[i] = base + i * stride;
         return true;
     }
     // Split: each of the caller's 8 blocks holds ceil(size / 8) bytes: row i in block i, and
@@ -254,13 +240,24 @@ bool lay_out_strips(const jpeg_control* ctl, const strip_destination& dest, int 
     auto** table = static_cast<uint8_t**>(ctl->strip_buf);
     for (int i = 0; i < 8; ++i) {
         if (!table[i]) return false;
-        layout->row[i] = table[i];
+        layout->row[i] = layout->buffer_row[i] = table[i];
         if (s == 16) {
-            layout->row[8 + i] = table[i] + stride;
+            layout->row[8 + i] = layout->buffer_row[8 + i] = table[i] + stride;
             layout->upper_rows[i] = layout->row[8 + i];
         }
     }
     return true;
+}
+
+void aim_strip_rows(const strip_destination& dest, strip_layout* layout, uint32_t k) {
+    if (!layout->in_place) return;
+    for (int i = 0; i < layout->strip_height; ++i) {
+        uint32_t y = image_row(*layout, k, i);
+        layout->row[i] = y < layout->height
+                             ? dest.dib_pixels + static_cast<size_t>(layout->height - 1 - y) *
+                                                     layout->padded_length
+                             : layout->buffer_row[i];
+    }
 }
 
 void clear_row_padding(const strip_layout& layout) {

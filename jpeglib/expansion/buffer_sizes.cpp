@@ -1,4 +1,4 @@
-#include "interface/buffer_sizes.h"
+#include "expansion/buffer_sizes.h"
 
 namespace zj {
 
@@ -46,7 +46,7 @@ uint32_t strip_size(jpeg_control* ctl) {
             break;
         case RAW_BLOCKS: {
             uint32_t size = mcu_row_size(ctl);
-            if (size < 65531) return size;
+            if (size < JPEG_SPLIT_STRIP_SIZE) return size;
             ctl->status = JPEG_UNSUPPORTED;
             return 0;
         }

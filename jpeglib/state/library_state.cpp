@@ -1,4 +1,4 @@
-#include "library_state.h"
+#include "state/library_state.h"
 
 #include <cstring>
 

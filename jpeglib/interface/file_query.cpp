@@ -3,12 +3,16 @@
 // with the file's size.
 #include <cstring>
 
+#include "decode/quant_tables.h"
+#include "expansion/header_tables.h"
 #include "formats/file_name_rules.h"
 #include "formats/identify.h"
 #include "formats/jpeg_header_parser.h"
-#include "interface/library_state.h"
-#include "interface/parse_tables_keeper.h"
+#include "formats/source_reader.h"
+#include "interface/initialisation.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
+#include "state/messages.h"
 
 namespace zj {
 
@@ -16,47 +20,60 @@ namespace {
 
 // identify_file may replace the name (raw descriptions); the local copy is restored each time.
 HFILE identify_copy(const char* name, char* local, file_info* info) {
-    HFILE file = identify_file(local, info);
+    HFILE file;
+    identify_file(local, info, &file);
     std::strcpy(local, name);
     return file;
 }
 
+// The file's length, and its handle closed.
+uint32_t length_and_close(HFILE file) {
+    LONG length = _llseek(file, 0, 2);
+    _lclose(file);
+    return length < 0 ? 0 : uint32_t(length);
+}
+
 int16_t query_file_info(const char* name, file_info* info) {
     if (!init_guard()) {
-        message_set("  Memory Allocation Error  - abort\n");
+        fail(message::memory_allocation_query);
         return -1;
     }
     message_clear();
     if (!name || !name[0] || !info) return -1;
     // A name that does not fit the local buffer is refused before it is copied.
     if (std::strlen(name) > size_t(max_name_length)) {
-        message_compose("  abort - invalid filename / 3 char extension required: ", name);
-        lib.status = JPEG_BAD_SOURCE;
+        fail(message::invalid_name, name);
         return -1;
     }
     char local[name_capacity];
     std::strcpy(local, name);
-    jpeg_control ctl;
-    std::memset(&ctl, 0, sizeof ctl);
 
     HFILE file = identify_copy(name, local, info);
     if (info->file_type == FILE_JPEG || file == HFILE_ERROR) {
         if (file != HFILE_ERROR) _lclose(file);
         message_clear();
+        jpeg_control ctl;
+        std::memset(&ctl, 0, sizeof ctl);
         ctl.src_type = SourceFile;
         ctl.src = const_cast<char*>(name);
-        file = parse_jpeg_header(name, info, &ctl, 0);
-        if (file == HFILE_ERROR) {
+        source_reader reader;
+        jpeg_header header;
+        if (parse_jpeg_header(reader, &ctl, name, 0, quant_tables, &header, info) == 0) {
+            // Called from a callback of a running expansion, the tables must stay that
+            // expansion's.
+            if (!lib.busy) install_header_tables(header.tables);
+            info->file_size = reader.file_length;
+        } else {
             // The message then describes the file as identification saw it.
             message_clear();
             file = identify_copy(name, local, info);
             if (file == HFILE_ERROR) return -1;
+            info->file_size = length_and_close(file);
         }
+    } else {
+        info->file_size = length_and_close(file);
     }
 
-    LONG length = _llseek(file, 0, 2);
-    _lclose(file);
-    info->file_size = length < 0 ? 0 : uint32_t(length);
     info->reserved_8 = 0;
     info->reserved_12 = 0;
     info->reserved_64 = 0;
@@ -71,9 +88,5 @@ int16_t query_file_info(const char* name, file_info* info) {
 }  // namespace zj
 
 extern "C" int16_t jdll_QZFileQuery(const char* name, file_info* info) {
-    // Called from a callback of a running expansion, the parse must not change its tables.
-    zj::keep_expansion_tables();
-    int16_t result = zj::query_file_info(name, info);
-    zj::restore_expansion_tables();
-    return result;
+    return zj::query_file_info(name, info);
 }

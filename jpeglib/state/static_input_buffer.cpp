@@ -1,4 +1,4 @@
-#include "interface/static_input_buffer.h"
+#include "state/static_input_buffer.h"
 
 namespace zj {
 

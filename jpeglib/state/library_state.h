@@ -28,19 +28,6 @@ struct library_state {
     uint16_t meter_finished = 0;
     uint16_t pass_number = 0;
     uint16_t pass_count = 0;
-
-    // Decoder state of the current scan.
-    int16_t dc_predictor[3] = {0, 0, 0};
-    uint16_t restart_count = 0;
-    uint16_t restart_interval = 0;  // from the DRI of the last parsed stream
-
-    // Working quantisation tables, 64 entries in zigzag order: luminance (component 1) and
-    // chrominance (components 2 and 3).
-    int16_t luma_quant[64] = {};
-    int16_t chroma_quant[64] = {};
-
-    // The library status left by identification and header parsing.
-    int16_t status = 0;
 };
 
 extern library_state lib;
@@ -51,14 +38,5 @@ void message_clear();
 void message_set(const char* text);                        // replaces the text
 void message_compose(const char* text, const char* name);  // text, then name and "\n"
 const char* message_text();
-
-// The once-only initialisation guard run at the top of every guarded entry; returns the
-// initialisation result (0 when the table memory could not be had).
-int init_guard();
-
-// The name a message gives the control block's source: the file name for SourceFile, else the
-// source kind's display name ("SourceFunction"; "SourceMemDIB" in a query and "SourceMemDib" in
-// an expansion).
-const char* source_display_name(const jpeg_control* ctl, bool in_query);
 
 }  // namespace zj
