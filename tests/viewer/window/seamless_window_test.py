@@ -22,16 +22,11 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import XSession, near  # noqa: E402
+from xsession import (CLIENT, HEIGHT, QUADRANTS, WIDTH, XSession,  # noqa: E402
+                      make_photo, near)
 
 QZK, ARTIFACTS = sys.argv[1], sys.argv[2]
 WORK = os.path.join(ARTIFACTS, "seamless_window")
-# The main window's client area inside the window: a 4-pixel frame, a 20-pixel caption and the
-# menu bar (18 pixels and a line) above it.
-CLIENT = (4, 43)
-QUADRANTS = {"top_left": (230, 30, 30), "top_right": (30, 200, 40),
-             "bottom_left": (30, 40, 220), "bottom_right": (240, 220, 30)}
-WIDTH, HEIGHT = 320, 240
 NAVY, WHITE = (0, 0, 128), (255, 255, 255)  # active and inactive caption
 MAIN_TITLE = '^Zivo JPEG - "quadrants.jpg"$'
 failures = []
@@ -44,12 +39,13 @@ def check(condition, what):
 
 
 def make_pictures():
-    picture = Image.new("RGB", (WIDTH, HEIGHT))
-    for name, colour in QUADRANTS.items():
-        x0 = 0 if "left" in name else WIDTH // 2
-        y0 = 0 if "top" in name else HEIGHT // 2
-        picture.paste(colour, (x0, y0, x0 + WIDTH // 2, y0 + HEIGHT // 2))
-    picture.save(os.path.join(WORK, "quadrants.jpg"), quality=92, subsampling=2)
+    make_photo(os.path.join(WORK, "quadrants.jpg"))
+    # The same photograph stored turned a quarter to the left, with the Exif orientation 6
+    # ("turn it a quarter to the right to show it").
+    turned = Image.open(os.path.join(WORK, "quadrants.jpg")).transpose(Image.ROTATE_90)
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    turned.save(os.path.join(WORK, "oriented.jpg"), quality=92, exif=exif.tobytes())
     # Large enough for the meter (metered from 30000 pixels on).
     Image.radial_gradient("L").resize((4000, 3000)).convert("RGB").save(
         os.path.join(WORK, "large.jpg"), quality=85)
@@ -303,6 +299,26 @@ def own_screenshots(x, name, screen, scale):
     check(code == 0, "%s: the script ran to its end (exit code %s)" % (name, code))
 
 
+def exif_orientation(x):
+    """A photograph with an Exif orientation is shown upright, in a window of its size."""
+    viewer = subprocess.Popen([QZK, "oriented.jpg"], cwd=WORK, env=x.env,
+                              stderr=subprocess.DEVNULL)
+    try:
+        main = x.window('^Zivo JPEG - "oriented.jpg"$')
+        geometry = x.geometry(main)
+        check(geometry[2:] == (WIDTH + 8, HEIGHT + 47),
+              "the oriented photograph's window is the upright picture's size (%s)" %
+              (geometry[2:],))
+        upright = {q: q for q in QUADRANTS}
+        check(eventually(x, lambda: shows(x.capture("oriented"), geometry[:2], upright)),
+              "the photograph with Exif orientation 6 is shown upright")
+        x.run("wmctrl", "-i", "-c", str(main))
+        viewer.wait(timeout=20)
+    finally:
+        if viewer.poll() is None:
+            viewer.kill()
+
+
 def beside_terminal(x, name, screen):
     """The viewer beside a terminal, for the eyes: a capture of the whole display."""
     terminal = x.start(["xterm", "-geometry", "80x24+420+60"])
@@ -331,6 +347,7 @@ make_pictures()
 session = XSession(WORK, window_manager=True)
 try:
     interactive(session)
+    exif_orientation(session)
     beside_terminal(session, "desktop-8bit", "1280x1024x8")
     own_screenshots(session, "own-24bit", None, 1)
     own_screenshots(session, "own-8bit", "1280x1024x8", 1)

@@ -1,6 +1,7 @@
 """An X display for the real-window tests of the viewer: an X server started here (Xvfb), a
 window manager on it when asked (openbox, a small stacking one), real input from xdotool,
-requests a desktop makes (wmctrl), and captures of the display with ImageMagick's import."""
+requests a desktop makes (wmctrl), and captures of the display with ImageMagick's import; and
+the photograph the tests show."""
 import os
 import subprocess
 import time
@@ -116,3 +117,21 @@ class XSession:
 
 def near(colour, wanted, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
+
+
+# The photograph: four quadrants of flat colour, so that decoders agree on them.
+QUADRANTS = {"top_left": (230, 30, 30), "top_right": (30, 200, 40),
+             "bottom_left": (30, 40, 220), "bottom_right": (240, 220, 30)}
+WIDTH, HEIGHT = 320, 240
+# The main window's client area inside the window: a 4-pixel frame, a 20-pixel caption and the
+# menu bar (18 pixels and a line) above it.
+CLIENT = (4, 43)
+
+
+def make_photo(path):
+    picture = Image.new("RGB", (WIDTH, HEIGHT))
+    for name, colour in QUADRANTS.items():
+        x0 = 0 if "left" in name else WIDTH // 2
+        y0 = 0 if "top" in name else HEIGHT // 2
+        picture.paste(colour, (x0, y0, x0 + WIDTH // 2, y0 + HEIGHT // 2))
+    picture.save(path, quality=92, subsampling=2)
