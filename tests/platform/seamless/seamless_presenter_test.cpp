@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/user.h"
 
 namespace {
@@ -25,9 +26,18 @@ struct Seen {
     WPARAM wparam;
 };
 std::vector<Seen> seen;
+std::vector<std::string> dropped;
 
 LRESULT recording_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     seen.push_back(Seen{hwnd, message, wparam});
+    if (message == WM_DROPFILES) {
+        HDROP drop = static_cast<HDROP>(wparam);
+        char name[256];
+        for (UINT i = 0; i < DragQueryFile(drop, 0xFFFF, nullptr, 0); ++i)
+            if (DragQueryFile(drop, i, name, sizeof name)) dropped.emplace_back(name);
+        DragFinish(drop);
+        return 0;
+    }
     return DefWindowProc(hwnd, message, wparam, lparam);
 }
 
@@ -62,6 +72,7 @@ class Seamless : public ::testing::Test {
             registered = true;
         }
         seen.clear();
+        dropped.clear();
     }
     void TearDown() override {
         for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0))
@@ -330,6 +341,29 @@ TEST_F(Seamless, TheDesktopActivatesButAModalBoxKeepsItsOwnerInactive) {
     EXPECT_EQ(GetActiveWindow(), 0u);
     EXPECT_TRUE(saw(box, WM_NCACTIVATE, FALSE));
     EXPECT_TRUE(saw(box, WM_ACTIVATE, WA_INACTIVE));
+}
+
+// Files dropped on a native window from a file manager reach the program as one drop.
+TEST_F(Seamless, DroppedFilesReachTheWindow) {
+    HWND main = top("Main", kMain, RECT{20, 30, 220, 180});
+    DragAcceptFiles(main, TRUE);
+    drain();
+    SDL_Window* n = native_of(main);
+    ASSERT_NE(n, nullptr);
+    SDL_Event e{};
+    e.type = SDL_DROPBEGIN;
+    e.drop.windowID = SDL_GetWindowID(n);
+    SDL_PushEvent(&e);
+    for (const char* file : {"/tmp/one.jpg", "/tmp/two.jpg"}) {
+        e.type = SDL_DROPFILE;
+        e.drop.file = SDL_strdup(file);
+        SDL_PushEvent(&e);
+    }
+    e.type = SDL_DROPCOMPLETE;
+    e.drop.file = nullptr;
+    SDL_PushEvent(&e);
+    drain();
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/one.jpg", "/tmp/two.jpg"}));
 }
 
 }  // namespace
