@@ -24,6 +24,7 @@ namespace {
 constexpr unsigned kDeactivateAfterMs = 250;  // the focus must stay away this long
 constexpr unsigned kOwnRaiseMs = 1000;        // a focus change this soon after our raise is ours
 constexpr size_t kAskedPlaces = 8;
+constexpr Uint32 kPollStepMs = 5;  // how long a wait for input sleeps between looks
 
 struct native_window {
     HWND handle = 0;
@@ -484,7 +485,16 @@ void seamless_presenter_show(const surface& fb, const RECT& area,
 void seamless_presenter_pump(std::deque<input_event>& q, int wait_ms) {
     if (!open) return;
     SDL_Event ev;
-    if (wait_ms > 0 && pending.empty() && SDL_WaitEventTimeout(&ev, wait_ms)) translate(ev, q);
+    // Waiting is polling in short steps: SDL's own wait wakes itself with an X event sent to
+    // the newest window, which may be a menu popup the program destroys the next moment; the X
+    // server can then carry out the destruction first and report the event's window as bad,
+    // which ends the process.
+    if (wait_ms > 0 && pending.empty()) {
+        Uint32 until = SDL_GetTicks() + static_cast<Uint32>(std::min(wait_ms, 1000));
+        bool got = false;
+        while (!(got = SDL_PollEvent(&ev)) && SDL_GetTicks() < until) SDL_Delay(kPollStepMs);
+        if (got) translate(ev, q);
+    }
     while (SDL_PollEvent(&ev)) translate(ev, q);
     // The focus went to another program's window and stayed there.
     if (focus_away && !refocus && !keyboard_focus_is_ours() &&

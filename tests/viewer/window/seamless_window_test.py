@@ -22,6 +22,7 @@ import time
 from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xdnd import drop_files  # noqa: E402
 from xsession import (CLIENT, HEIGHT, QUADRANTS, WIDTH, XSession,  # noqa: E402
                       make_photo, near)
 
@@ -110,6 +111,8 @@ def interactive(x):
     """The viewer driven as a person would, beside a terminal."""
     terminal = x.start(["xterm", "-geometry", "80x24+760+80"])
     term_window = x.window("^xterm$")
+    # The terminal has come up and taken the focus before the viewer starts.
+    x.wait_until(lambda: x.active_window() == term_window, "the terminal is active")
     errors = open(os.path.join(WORK, "errors.txt"), "w")
     viewer = subprocess.Popen([QZK, "quadrants.jpg"], cwd=WORK, env=x.env, stderr=errors)
     try:
@@ -125,7 +128,8 @@ def interactive(x):
               "the photograph is shown in it")
         shot = x.capture("desktop-24bit")
         check(near(caption_colour(shot, geometry), NAVY), "its caption is active")
-        check(x.active_window() == main, "the desktop's active window is the viewer's")
+        check(eventually(x, lambda: x.active_window() == main),
+              "the desktop's active window is the viewer's")
 
         # The mouse opens the View menu, a popup of its own over the window; V mirrors.
         x.click(origin[0] + 80, origin[1] + 33)
@@ -299,18 +303,28 @@ def own_screenshots(x, name, screen, scale):
     check(code == 0, "%s: the script ran to its end (exit code %s)" % (name, code))
 
 
-def exif_orientation(x):
-    """A photograph with an Exif orientation is shown upright, in a window of its size."""
-    viewer = subprocess.Popen([QZK, "oriented.jpg"], cwd=WORK, env=x.env,
+def drop_and_orientation(x):
+    """A file dropped from a file manager on the viewer's window is shown, and a photograph with
+    an Exif orientation upright, in a window of its size."""
+    viewer = subprocess.Popen([QZK, "quadrants.jpg"], cwd=WORK, env=x.env,
                               stderr=subprocess.DEVNULL)
     try:
-        main = x.window('^Zivo JPEG - "oriented.jpg"$')
+        main = x.window(MAIN_TITLE)
+        gx, gy, gw, gh = x.geometry(main)
+        point = (gx + gw // 2, gy + gh // 2)
+        x.xdotool("mousemove", str(point[0]), str(point[1]))
+        time.sleep(0.3)
+        taken = drop_files(x.display, [os.path.join(WORK, "oriented.jpg")], *point)
+        check(taken, "the viewer's window takes a file dropped on it by the X drag-and-drop "
+              "protocol")
+        check(eventually(x, lambda: x.windows('^Zivo JPEG - "oriented.jpg"$')),
+              "and shows the dropped file")
         geometry = x.geometry(main)
         check(geometry[2:] == (WIDTH + 8, HEIGHT + 47),
               "the oriented photograph's window is the upright picture's size (%s)" %
               (geometry[2:],))
         upright = {q: q for q in QUADRANTS}
-        check(eventually(x, lambda: shows(x.capture("oriented"), geometry[:2], upright)),
+        check(eventually(x, lambda: shows(x.capture("dropped-oriented"), geometry[:2], upright)),
               "the photograph with Exif orientation 6 is shown upright")
         x.run("wmctrl", "-i", "-c", str(main))
         viewer.wait(timeout=20)
@@ -322,7 +336,8 @@ def exif_orientation(x):
 def beside_terminal(x, name, screen):
     """The viewer beside a terminal, for the eyes: a capture of the whole display."""
     terminal = x.start(["xterm", "-geometry", "80x24+420+60"])
-    x.window("^xterm$")
+    term_window = x.window("^xterm$")
+    x.wait_until(lambda: x.active_window() == term_window, "the terminal is active")
     env = dict(x.env, ZIVO_SCREEN=screen)
     viewer = subprocess.Popen([QZK, "quadrants.jpg"], cwd=WORK, env=env,
                               stderr=subprocess.DEVNULL)
@@ -347,7 +362,7 @@ make_pictures()
 session = XSession(WORK, window_manager=True)
 try:
     interactive(session)
-    exif_orientation(session)
+    drop_and_orientation(session)
     beside_terminal(session, "desktop-8bit", "1280x1024x8")
     own_screenshots(session, "own-24bit", None, 1)
     own_screenshots(session, "own-8bit", "1280x1024x8", 1)
