@@ -126,7 +126,7 @@ def interactive(x):
         upright = {q: q for q in QUADRANTS}
         check(eventually(x, lambda: shows(x.capture("1-shown"), origin, upright)),
               "the photograph is shown in it")
-        shot = x.capture("desktop-24bit")
+        shot = x.capture("1-active")
         check(near(caption_colour(shot, geometry), NAVY), "its caption is active")
         check(eventually(x, lambda: x.active_window() == main),
               "the desktop's active window is the viewer's")
@@ -335,7 +335,8 @@ def drop_and_orientation(x):
 
 def beside_terminal(x, name, screen):
     """The viewer beside a terminal, for the eyes: a capture of the whole display."""
-    terminal = x.start(["xterm", "-geometry", "80x24+420+60"])
+    terminal = x.start(["xterm", "-T", "xterm", "-geometry", "80x24+420+60", "-e", "sh", "-c",
+                        "ls -l *.jpg; echo; exec sh"], cwd=WORK)
     term_window = x.window("^xterm$")
     x.wait_until(lambda: x.active_window() == term_window, "the terminal is active")
     env = dict(x.env, ZIVO_SCREEN=screen)
@@ -363,6 +364,7 @@ session = XSession(WORK, window_manager=True)
 try:
     interactive(session)
     drop_and_orientation(session)
+    beside_terminal(session, "desktop-24bit", "1280x1024x24")
     beside_terminal(session, "desktop-8bit", "1280x1024x8")
     own_screenshots(session, "own-24bit", None, 1)
     own_screenshots(session, "own-8bit", "1280x1024x8", 1)
