@@ -100,29 +100,6 @@ bool keyboard_focus_is_ours() {
     return false;
 }
 
-// Windows-1252 text as UTF-8, for the desktop's title.
-std::string utf8_title(const std::string& text) {
-    static const unsigned short high[32] = {
-        0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-    std::string out;
-    for (unsigned char c : text) {
-        unsigned cp = c >= 0x80 && c < 0xA0 ? high[c - 0x80] : c;
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
-}
-
 void destroy(native_window& n) {
     if (SDL_GetKeyboardFocus() == n.window) refocus = true;
     SDL_DestroyWindow(n.window);
@@ -145,7 +122,7 @@ bool create(const top_level_window& t, native_window* n) {
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, t.active ? "0" : "1");
     SDL_Point at = display_point(t.rect.left, t.rect.top);
     int w = (t.rect.right - t.rect.left) * scale, h = (t.rect.bottom - t.rect.top) * scale;
-    SDL_Window* window = SDL_CreateWindow(utf8_title(t.title).c_str(), at.x, at.y, w, h, flags);
+    SDL_Window* window = SDL_CreateWindow(utf8_of_windows_1252(t.title).c_str(), at.x, at.y, w, h, flags);
     if (!window) return false;
     if (native_window* owner = t.menu ? nullptr : by_handle(t.owner))
         SDL_SetWindowModalFor(window, owner->window);
@@ -287,7 +264,7 @@ void sync(const std::vector<top_level_window>& wanted) {
         if (!n->desktop_moved && !same_rect(n->given, t.rect)) place(*n, t.rect);
         if (n->title != t.title) {
             n->title = t.title;
-            SDL_SetWindowTitle(n->window, utf8_title(t.title).c_str());
+            SDL_SetWindowTitle(n->window, utf8_of_windows_1252(t.title).c_str());
         }
     }
     restack(wanted);
@@ -357,10 +334,12 @@ void window_event(const SDL_WindowEvent& we, std::deque<input_event>& q) {
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             focus_away = false;
-            if (n->menu) return;
+            // The active window's own native window changes nothing (it asked for the focus,
+            // or the desktop agrees with the program).
+            if (n->menu || n->handle == focus_given) return;
             // Our own raising of a window that is not the active one moves the focus on some
             // desktops: the focus goes back to the active window instead.
-            if (n->raised && e.time - n->raised_at < kOwnRaiseMs && n->handle != focus_given) {
+            if (n->raised && e.time - n->raised_at < kOwnRaiseMs) {
                 refocus = true;
                 return;
             }

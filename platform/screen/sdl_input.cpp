@@ -1,5 +1,6 @@
 // SDL input for both window presenters: keys as Windows virtual-key codes, typed text as
-// Windows-1252 characters, wheel steps, and files dropped from a file manager as one drop.
+// Windows-1252 characters, wheel steps, and files dropped from a file manager as one drop; and
+// the other way, Windows-1252 titles as the UTF-8 the desktop takes.
 #include "sdl_presenter.h"
 
 namespace zivo {
@@ -87,12 +88,15 @@ unsigned char control_character(unsigned vk) {
     }
 }
 
+// The characters of Windows-1252's 0x80..0x9F (0: none).
+constexpr unsigned short kHigh1252[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 // The Windows-1252 characters of a UTF-8 text (others are dropped).
 void text_characters(const char* utf8, std::deque<input_event>& q, POINT mouse) {
-    static const unsigned short high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    const unsigned short* high = kHigh1252;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p) {
         unsigned cp = *p++;
@@ -116,6 +120,25 @@ void text_characters(const char* utf8, std::deque<input_event>& q, POINT mouse) 
 }
 
 }  // namespace
+
+std::string utf8_of_windows_1252(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        unsigned cp = c >= 0x80 && c < 0xA0 ? kHigh1252[c - 0x80] : c;
+        if (!cp) continue;  // no character there
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
 
 unsigned sdl_modifiers() {
     unsigned m = 0;

@@ -33,6 +33,9 @@ void show_sdl_cursor(cursor_shape shape);
 // Frees the cursors made so far (the presenter closes).
 void free_sdl_cursors();
 
+// A Windows-1252 text (a window's title) in UTF-8, as the desktop takes it.
+std::string utf8_of_windows_1252(const std::string& text);
+
 // The modifier bits (input_shift... input_middle_button) of the keyboard and the mouse now.
 unsigned sdl_modifiers();
 // The input_event button (0 left, 1 right, 2 middle) of an SDL mouse button.
