@@ -22,7 +22,7 @@ namespace zivo {
 namespace {
 
 constexpr unsigned kDeactivateAfterMs = 250;  // the focus must stay away this long
-constexpr unsigned kOwnRaiseMs = 1000;        // a focus change this soon after our raise is ours
+constexpr unsigned kOwnChangeMs = 1000;  // a focus change this soon after one of ours is ours
 constexpr size_t kAskedPlaces = 8;
 constexpr Uint32 kPollStepMs = 5;  // how long a wait for input sleeps between looks
 
@@ -39,8 +39,8 @@ struct native_window {
     bool whole = true;       // to be drawn whole at the next presentation
     bool desktop_moved = false;  // the desktop moved or sized it; the program has not taken it
     std::vector<SDL_Point> asked;  // display places asked for that the desktop may still report
-    unsigned raised_at = 0;        // when we last raised it
-    bool raised = false;
+    bool raised = false;           // we raised it (at raised_at)
+    unsigned raised_at = 0;
 };
 
 bool open = false;
@@ -53,6 +53,10 @@ HWND focus_given = 0;                // the active window whose native window go
 bool refocus = false;                // the active window's native window must ask for the focus
 bool focus_away = false;             // one of ours lost the focus and none has got it back
 unsigned focus_away_since = 0;
+// When we last removed the native window that had the focus: the desktop gives the focus to a
+// window of its choice then.
+bool fallback = false;
+unsigned fallback_at = 0;
 bool root_known = false;  // X11: the pointer's place on the display at the latest X event
 SDL_Point root{0, 0};
 POINT mouse{0, 0};  // the latest mouse position, screen coordinates
@@ -101,7 +105,10 @@ bool keyboard_focus_is_ours() {
 }
 
 void destroy(native_window& n) {
-    if (SDL_GetKeyboardFocus() == n.window) refocus = true;
+    if (SDL_GetKeyboardFocus() == n.window) {
+        refocus = fallback = true;
+        fallback_at = event_time();
+    }
     SDL_DestroyWindow(n.window);
     n.window = nullptr;
 }
@@ -208,8 +215,8 @@ void restack(const std::vector<top_level_window>& wanted) {
     while (keep > 0 && place_of(order[keep - 1]) < place_of(order[keep])) --keep;
     for (size_t i = keep; i-- > 0;) {
         SDL_RaiseWindow(order[i]->window);
-        order[i]->raised_at = event_time();
         order[i]->raised = true;
+        order[i]->raised_at = event_time();
     }
     std::vector<native_window> stacked;
     for (native_window* n : order) stacked.push_back(std::move(*n));
@@ -337,9 +344,11 @@ void window_event(const SDL_WindowEvent& we, std::deque<input_event>& q) {
             // The active window's own native window changes nothing (it asked for the focus,
             // or the desktop agrees with the program).
             if (n->menu || n->handle == focus_given) return;
-            // Our own raising of a window that is not the active one moves the focus on some
-            // desktops: the focus goes back to the active window instead.
-            if (n->raised && e.time - n->raised_at < kOwnRaiseMs) {
+            // Our own raising of a window that is not the active one, or the removal of the
+            // window that had the focus, moves the focus on some desktops: it goes back to the
+            // active window instead.
+            if ((n->raised && e.time - n->raised_at < kOwnChangeMs) ||
+                (fallback && e.time - fallback_at < kOwnChangeMs)) {
                 refocus = true;
                 return;
             }
@@ -440,7 +449,7 @@ void seamless_presenter_close() {
     if (open) SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
     open = false;
     focus_given = 0;
-    refocus = focus_away = root_known = false;
+    refocus = focus_away = root_known = fallback = false;
 }
 
 bool seamless_presenter_is_open() {

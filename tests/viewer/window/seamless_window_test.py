@@ -216,19 +216,23 @@ def interactive(x):
         try:
             x.xdotool("key", "Return")
             meter = x.window("^Expand File$", timeout=60)
+            check(eventually(x, lambda: x.active_window() == meter, timeout=30),
+                  "the meter is a window of its own, and active")
             mx, my, mw, mh = x.geometry(meter)
             x.capture("9-meter")
             x.click(mx + mw - 48, my + mh - 58)  # the Cancel button
             check(eventually(x, lambda: not x.windows("^Expand File$"), timeout=60),
-                  "a click on the meter's Cancel stops the expansion")
+                  "a click on the meter's Cancel ends it")
         finally:
             slowed.stop()
-        cancelled = []
-        if eventually(x, lambda: cancelled.extend(x.windows("^Zivo JPEG$")) or cancelled):
-            x.capture("10-cancelled")
+        aborted = []
+        check(eventually(x, lambda: aborted.extend(x.windows("^Zivo JPEG$")) or aborted),
+              "the expansion was stopped: its message box comes up")
+        if aborted:
+            x.capture("10-aborted")
             x.xdotool("key", "Return")
-        check(eventually(x, lambda: shows(x.capture("11-after-cancel"), origin, flipped)),
-              "the photograph shown before stays")
+        check(eventually(x, lambda: shows(x.capture("11-after-cancel"), origin, flipped)) and
+              x.windows(MAIN_TITLE), "the photograph shown before stays")
 
         # Closing through the desktop: the dialog is gone, then the program.
         for d in x.windows("^Display Image / JPEG File$"):
