@@ -22,7 +22,7 @@ namespace zivo {
 namespace {
 
 constexpr unsigned kDeactivateAfterMs = 250;  // the focus must stay away this long
-constexpr unsigned kOwnChangeMs = 1000;  // a focus change this soon after one of ours is ours
+constexpr unsigned kOwnChangeMs = 1000;       // a focus change this soon after one of ours is ours
 constexpr size_t kAskedPlaces = 8;
 constexpr Uint32 kPollStepMs = 5;  // how long a wait for input sleeps between looks
 
@@ -34,9 +34,9 @@ struct native_window {
     bool sizable = false;
     HWND owner = 0;
     std::string title;
-    RECT rect{0, 0, 0, 0};   // the program's rectangle: where its pixels are on the screen
-    RECT given{0, 0, 0, 0};  // where the native window stands, as far as known (screen pixels)
-    bool whole = true;       // to be drawn whole at the next presentation
+    RECT rect{0, 0, 0, 0};       // the program's rectangle: where its pixels are on the screen
+    RECT given{0, 0, 0, 0};      // where the native window stands, as far as known (screen pixels)
+    bool whole = true;           // to be drawn whole at the next presentation
     bool desktop_moved = false;  // the desktop moved or sized it; the program has not taken it
     std::vector<SDL_Point> asked;  // display places asked for that the desktop may still report
     bool raised = false;           // we raised it (at raised_at)
@@ -124,12 +124,13 @@ bool create(const top_level_window& t, native_window* n) {
     // A fixed-size native window would be raised by every change of its size (SDL re-asserts
     // the size hints that way); only a sizable window of the program may be sized by the desktop.
     if (!t.menu && t.sizable) flags |= SDL_WINDOW_RESIZABLE;
-    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE, !t.menu && t.owner ? "_NET_WM_WINDOW_TYPE_DIALOG"
-                                                             : "_NET_WM_WINDOW_TYPE_NORMAL");
+    SDL_SetHint(SDL_HINT_X11_WINDOW_TYPE,
+                !t.menu && t.owner ? "_NET_WM_WINDOW_TYPE_DIALOG" : "_NET_WM_WINDOW_TYPE_NORMAL");
     SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, t.active ? "0" : "1");
     SDL_Point at = display_point(t.rect.left, t.rect.top);
     int w = (t.rect.right - t.rect.left) * scale, h = (t.rect.bottom - t.rect.top) * scale;
-    SDL_Window* window = SDL_CreateWindow(utf8_of_windows_1252(t.title).c_str(), at.x, at.y, w, h, flags);
+    SDL_Window* window =
+        SDL_CreateWindow(utf8_of_windows_1252(t.title).c_str(), at.x, at.y, w, h, flags);
     if (!window) return false;
     if (native_window* owner = t.menu ? nullptr : by_handle(t.owner))
         SDL_SetWindowModalFor(window, owner->window);

@@ -110,8 +110,8 @@ void window_presenter_show(const surface& fb, const RECT& area) {
     if (!window) return;
     // A window manager may have made the window smaller than asked for: only what fits the
     // window's surface is written.
-    SDL_Rect r = write_screen_pixels(fb, area, POINT{0, 0}, screen_scale,
-                                     SDL_GetWindowSurface(window));
+    SDL_Rect r =
+        write_screen_pixels(fb, area, POINT{0, 0}, screen_scale, SDL_GetWindowSurface(window));
     if (r.w > 0 && r.h > 0) SDL_UpdateWindowSurfaceRects(window, &r, 1);
 }
 

@@ -121,9 +121,9 @@ void screen_init() {
     const char* setting = std::getenv("ZIVO_SCREEN");
     bool size_given = setting && *setting && parse_screen_setting(setting, &c);
     if (setting && *setting && !size_given)
-        std::fprintf(stderr,
-                     "zivo: ZIVO_SCREEN=%s is not WIDTHxHEIGHTxBITS[,nobitblt]; using the default\n",
-                     setting);
+        std::fprintf(
+            stderr, "zivo: ZIVO_SCREEN=%s is not WIDTHxHEIGHTxBITS[,nobitblt]; using the default\n",
+            setting);
     if (const char* scale = std::getenv("ZIVO_SCALE"); scale && *scale) {
         int s = std::atoi(scale);
         c.scale = s >= 1 && s <= 8 ? s : 1;
@@ -139,7 +139,7 @@ void screen_init() {
         if (presenter && *presenter)
             std::fprintf(stderr, "zivo: ZIVO_PRESENTER=%s is not seamless, window or headless\n",
                          presenter);
-        c.presenter = !sdl_video_available()         ? presenter_kind::headless
+        c.presenter = !sdl_video_available()          ? presenter_kind::headless
                       : seamless_presenter_possible() ? presenter_kind::seamless
                                                       : presenter_kind::window;
     }

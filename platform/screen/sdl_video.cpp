@@ -58,7 +58,7 @@ SDL_Rect write_screen_pixels(const surface& fb, const RECT& area, POINT origin, 
         for (int x = std::max(r.left, 0); x < std::min<int>(r.right, fb.width); ++x) {
             // Index formats are shown through their colours at this moment.
             uint32_t c = fb.format == pixel_format::rgb32 ? fb.row32(y)[x]
-                                                           : pixel_rgb(fb.format, fb.row8(y)[x]);
+                                                          : pixel_rgb(fb.format, fb.row8(y)[x]);
             uint32_t* px = out + static_cast<size_t>(x - r.left) * k;
             for (int i = 0; i < k; ++i) px[i] = 0xFF000000u | c;
         }

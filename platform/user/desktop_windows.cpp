@@ -39,8 +39,7 @@ void desktop_moved(HWND handle, const RECT& r) {
 
 void desktop_activate(HWND handle) {
     Window* w = win(handle);
-    if (!w || !is_top_level(w) || !(w->style & WS_VISIBLE) || (w->ex_style & WS_EX_TOPMOST))
-        return;
+    if (!w || !is_top_level(w) || !(w->style & WS_VISIBLE) || (w->ex_style & WS_EX_TOPMOST)) return;
     if (!really_enabled(w)) {
         if (HWND modal = modal_window_of(handle)) activate_window(modal, false);
         return;

@@ -59,8 +59,8 @@ enum class input_kind {
     key_up,
     character,   // ch: the Windows-1252 character typed (after shift and layout)
     wheel,       // delta: +1 away from the user, -1 towards
-    close,  // the user closed the presenter's window (`window` 0) or the desktop asked the
-            // native window of top-level `window` to close (seamless)
+    close,       // the user closed the presenter's window (`window` 0) or the desktop asked the
+                 // native window of top-level `window` to close (seamless)
     drop_files,  // files dragged from another program were dropped (files; x, y when known)
     // Seamless presenter only: what the desktop did to the native window of top-level `window`.
     window_moved,     // moved or sized it: `rect` is its new rectangle (screen coordinates)

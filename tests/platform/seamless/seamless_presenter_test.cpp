@@ -112,8 +112,8 @@ class Seamless : public ::testing::Test {
         drain();
     }
     static HWND top(const char* title, DWORD style, RECT r, HWND owner = 0, DWORD ex = 0) {
-        return CreateWindowEx(ex, "SeamlessRecorder", title, style, r.left, r.top,
-                              r.right - r.left, r.bottom - r.top, owner, 0, 0, nullptr);
+        return CreateWindowEx(ex, "SeamlessRecorder", title, style, r.left, r.top, r.right - r.left,
+                              r.bottom - r.top, owner, 0, 0, nullptr);
     }
     // The native window standing where the window `hwnd` stands (times the scale).
     SDL_Window* native_of(HWND hwnd) {
@@ -136,10 +136,10 @@ class Seamless : public ::testing::Test {
         for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < s->w; ++x) {
                 Uint32 v = 0;
-                std::memcpy(&v,
-                            static_cast<uint8_t*>(s->pixels) + y * s->pitch +
-                                x * s->format->BytesPerPixel,
-                            s->format->BytesPerPixel);
+                std::memcpy(
+                    &v,
+                    static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel,
+                    s->format->BytesPerPixel);
                 Uint8 red, green, blue;
                 SDL_GetRGB(v, s->format, &red, &green, &blue);
                 COLORREF want = zivo::screen_pixel(r.left + x / k, r.top + y / k);
@@ -168,11 +168,9 @@ constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 TEST_F(Seamless, EachVisibleTopLevelWindowIsANativeWindowShowingItsPixels) {
     HWND main = top("Caf\xe9", kMain, RECT{20, 30, 220, 180});
     HWND dialog = top("Dialog", kDialog, RECT{60, 70, 160, 150}, main);
-    HWND menu = top("", WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{30, 50, 90, 120}, 0,
-                    WS_EX_TOPMOST);
+    HWND menu = top("", WS_POPUP | WS_BORDER | WS_VISIBLE, RECT{30, 50, 90, 120}, 0, WS_EX_TOPMOST);
     HWND hidden = top("Hidden", WS_OVERLAPPEDWINDOW, RECT{0, 0, 50, 50});
-    CreateWindow("SeamlessRecorder", "", WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, main, 0, 0,
-                 nullptr);
+    CreateWindow("SeamlessRecorder", "", WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, main, 0, 0, nullptr);
     drain();
     ASSERT_EQ(natives().size(), 3u) << "the main window, the dialog and the menu; not the "
                                        "hidden window nor the child";
