@@ -62,6 +62,7 @@ SDL_Point root{0, 0};
 POINT mouse{0, 0};  // the latest mouse position, screen coordinates
 cursor_shape cursor = cursor_shape::arrow;
 drop_gatherer drops;
+std::vector<Uint32> focus_ticks;  // SDL's ticks of the focus events lately taken
 
 bool same_rect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -473,6 +474,7 @@ void seamless_presenter_show(const surface& fb, const RECT& area,
 
 void seamless_presenter_pump(std::deque<input_event>& q, int wait_ms) {
     if (!open) return;
+    std::vector<SDL_Event> batch;
     SDL_Event ev;
     // Waiting is polling in short steps: SDL's own wait wakes itself with an X event sent to
     // the newest window, which may be a menu popup the program destroys the next moment; the X
@@ -482,9 +484,27 @@ void seamless_presenter_pump(std::deque<input_event>& q, int wait_ms) {
         Uint32 until = SDL_GetTicks() + static_cast<Uint32>(std::min(wait_ms, 1000));
         bool got = false;
         while (!(got = SDL_PollEvent(&ev)) && SDL_GetTicks() < until) SDL_Delay(kPollStepMs);
-        if (got) translate(ev, q);
+        if (got) batch.push_back(ev);
     }
-    while (SDL_PollEvent(&ev)) translate(ev, q);
+    while (SDL_PollEvent(&ev)) batch.push_back(ev);
+    // When the focus moves between windows while keys are held (a menu popup taking the
+    // focus on a desktop without a window manager, a dialog that goes), SDL releases the held
+    // keys for the window losing it and presses the held modifiers again for the window
+    // getting it, in the same tick as the focus event: those keys were never typed, and an Alt
+    // pressed and released again would enter or leave menu mode.
+    for (const SDL_Event& e : batch)
+        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                          e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            focus_ticks.push_back(e.window.timestamp);
+    for (SDL_Event& e : batch) {
+        bool key = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
+        if (key && std::find(focus_ticks.begin(), focus_ticks.end(), e.key.timestamp) !=
+                       focus_ticks.end())
+            continue;
+        translate(e, q);
+    }
+    // Keep the latest tick: the focus event may come in this batch and its keys in the next.
+    if (focus_ticks.size() > 1) focus_ticks.erase(focus_ticks.begin(), focus_ticks.end() - 1);
     // The focus went to another program's window and stayed there.
     if (focus_away && !refocus && !keyboard_focus_is_ours() &&
         event_time() - focus_away_since >= kDeactivateAfterMs) {
