@@ -280,27 +280,37 @@ void sync(const std::vector<top_level_window>& wanted) {
     give_focus(wanted);
 }
 
-// The pointer's place on the display at an X event (the events SDL makes of it follow).
-void note_x_event(const SDL_Event& ev) {
-    const SDL_SysWMmsg* m = ev.syswm.msg;
-    if (!m || m->subsystem != SDL_SYSWM_X11) return;
+// An event taken from SDL's queue, with the pointer's place on the display that an X event
+// carries (the SDL events made of it follow it). The place is read when the event is taken:
+// SDL keeps the X event only until the next look at its queue.
+struct taken_event {
+    SDL_Event ev;
+    bool pointer = false;
+    SDL_Point at{0, 0};
+};
+
+taken_event take(const SDL_Event& ev) {
+    taken_event t{ev};
+    const SDL_SysWMmsg* m = ev.type == SDL_SYSWMEVENT ? ev.syswm.msg : nullptr;
+    if (!m || m->subsystem != SDL_SYSWM_X11) return t;
     const XEvent& x = m->msg.x11.event;
     switch (x.type) {
         case MotionNotify:
-            root = SDL_Point{x.xmotion.x_root, x.xmotion.y_root};
+            t.at = SDL_Point{x.xmotion.x_root, x.xmotion.y_root};
             break;
         case ButtonPress:
         case ButtonRelease:
-            root = SDL_Point{x.xbutton.x_root, x.xbutton.y_root};
+            t.at = SDL_Point{x.xbutton.x_root, x.xbutton.y_root};
             break;
         case EnterNotify:
         case LeaveNotify:
-            root = SDL_Point{x.xcrossing.x_root, x.xcrossing.y_root};
+            t.at = SDL_Point{x.xcrossing.x_root, x.xcrossing.y_root};
             break;
         default:
-            return;
+            return t;
     }
-    root_known = true;
+    t.pointer = true;
+    return t;
 }
 
 // The screen position of a mouse event at (x, y) in a native window.
@@ -377,13 +387,17 @@ bool drop_position(POINT* at) {
     return true;
 }
 
-void translate(const SDL_Event& ev, std::deque<input_event>& q) {
+void translate(const taken_event& t, std::deque<input_event>& q) {
+    const SDL_Event& ev = t.ev;
     if (translate_keyboard_event(ev, mouse, q) || drops.take(ev, q, drop_position)) return;
     input_event e;
     e.time = event_time();
     switch (ev.type) {
         case SDL_SYSWMEVENT:
-            note_x_event(ev);
+            if (t.pointer) {
+                root = t.at;
+                root_known = true;
+            }
             return;
         case SDL_WINDOWEVENT:
             window_event(ev.window, q);
@@ -474,7 +488,7 @@ void seamless_presenter_show(const surface& fb, const RECT& area,
 
 void seamless_presenter_pump(std::deque<input_event>& q, int wait_ms) {
     if (!open) return;
-    std::vector<SDL_Event> batch;
+    std::vector<taken_event> batch;
     SDL_Event ev;
     // Waiting is polling in short steps: SDL's own wait wakes itself with an X event sent to
     // the newest window, which may be a menu popup the program destroys the next moment; the X
@@ -484,24 +498,24 @@ void seamless_presenter_pump(std::deque<input_event>& q, int wait_ms) {
         Uint32 until = SDL_GetTicks() + static_cast<Uint32>(std::min(wait_ms, 1000));
         bool got = false;
         while (!(got = SDL_PollEvent(&ev)) && SDL_GetTicks() < until) SDL_Delay(kPollStepMs);
-        if (got) batch.push_back(ev);
+        if (got) batch.push_back(take(ev));
     }
-    while (SDL_PollEvent(&ev)) batch.push_back(ev);
+    while (SDL_PollEvent(&ev)) batch.push_back(take(ev));
     // When the focus moves between windows while keys are held (a menu popup taking the
     // focus on a desktop without a window manager, a dialog that goes), SDL releases the held
     // keys for the window losing it and presses the held modifiers again for the window
     // getting it, in the same tick as the focus event: those keys were never typed, and an Alt
     // pressed and released again would enter or leave menu mode.
-    for (const SDL_Event& e : batch)
-        if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                          e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
-            focus_ticks.push_back(e.window.timestamp);
-    for (SDL_Event& e : batch) {
-        bool key = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP;
-        if (key && std::find(focus_ticks.begin(), focus_ticks.end(), e.key.timestamp) !=
+    for (const taken_event& t : batch)
+        if (t.ev.type == SDL_WINDOWEVENT && (t.ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                             t.ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+            focus_ticks.push_back(t.ev.window.timestamp);
+    for (const taken_event& t : batch) {
+        bool key = t.ev.type == SDL_KEYDOWN || t.ev.type == SDL_KEYUP;
+        if (key && std::find(focus_ticks.begin(), focus_ticks.end(), t.ev.key.timestamp) !=
                        focus_ticks.end())
             continue;
-        translate(e, q);
+        translate(t, q);
     }
     // Keep the latest tick: the focus event may come in this batch and its keys in the next.
     if (focus_ticks.size() > 1) focus_ticks.erase(focus_ticks.begin(), focus_ticks.end() - 1);
