@@ -39,7 +39,8 @@ struct native_window {
     bool whole = true;           // to be drawn whole at the next presentation
     bool desktop_moved = false;  // the desktop moved or sized it; the program has not taken it
     std::vector<SDL_Point> asked;  // display places asked for that the desktop may still report
-    bool raised = false;           // we raised it (at raised_at)
+    std::vector<SDL_Point> asked_sizes;  // and sizes (display pixels)
+    bool raised = false;                 // we raised it (at raised_at)
     unsigned raised_at = 0;
 };
 
@@ -166,6 +167,12 @@ void desktop_geometry(native_window& n, SDL_Point place, SDL_Point size) {
         now = RECT{p.x, p.y, p.x + (now.right - now.left), p.y + (now.bottom - now.top)};
         n.asked.clear();
     } else {
+        auto it = std::find_if(n.asked_sizes.begin(), n.asked_sizes.end(),
+                               [&](const SDL_Point& p) { return p.x == size.x && p.y == size.y; });
+        if (it != n.asked_sizes.end()) {
+            n.asked_sizes.erase(n.asked_sizes.begin(), it + 1);
+            return;
+        }
         int w = std::max(1, size.x / scale), h = std::max(1, size.y / scale);
         if (w == now.right - now.left && h == now.bottom - now.top) return;
         now.right = now.left + w;
@@ -187,6 +194,8 @@ void desktop_geometry(native_window& n, SDL_Point place, SDL_Point size) {
 void place(native_window& n, const RECT& r) {
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w != n.given.right - n.given.left || h != n.given.bottom - n.given.top) {
+        n.asked_sizes.push_back(SDL_Point{w * scale, h * scale});
+        if (n.asked_sizes.size() > kAskedPlaces) n.asked_sizes.erase(n.asked_sizes.begin());
         SDL_SetWindowSize(n.window, w * scale, h * scale);
         n.whole = true;
     }

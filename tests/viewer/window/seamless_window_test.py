@@ -149,6 +149,16 @@ def interactive(x):
         check(eventually(x, lambda: shows(x.capture("4-moved"), origin, flipped)),
               "the moved window shows its picture")
 
+        # Sizing it by the corner of its frame sizes the desktop's window; the picture stays at
+        # the top left of the larger client area.
+        gx, gy, gw, gh = x.geometry(main)
+        x.drag((gx + gw - 2, gy + gh - 2), (gx + gw + 58, gy + gh + 38))
+        check(eventually(x, lambda: x.geometry(main) == (gx, gy, gw + 60, gh + 40)),
+              "dragging the frame's corner sizes the window by as much (%s)" %
+              (x.geometry(main),))
+        check(eventually(x, lambda: shows(x.capture("4-sized"), origin, flipped)),
+              "the sized window shows its picture")
+
         # A move by the desktop is taken into the program: its menu opens at the new place.
         x.xdotool("windowmove", str(main), "120", "160")
         check(eventually(x, lambda: x.geometry(main)[:2] == (120, 160)), "the desktop moves it")
