@@ -2,10 +2,12 @@
 """The viewer on a desktop: an X server started here (Xvfb) with a real window manager (openbox)
 and a terminal (xterm) beside the viewer, the presenter the viewer chooses by itself there (the
 seamless one: each of its windows a window of the desktop), and real input from xdotool. Checks
-the viewer's window, the Display dialog over it, a message box, the meter and its Cancel, moving
-a window by its caption, moves and closes by the desktop, stacking and activation; then compares
-each native window, captured from the X server, with the program's own screenshot of the same
-moment, pixel for pixel, on 24- and 8-bit screens and at scale 2. The captures stay in
+the viewer's window, its menu popup, moving it by its caption and sizing it by its frame, a move
+and closes by the desktop, activation and stacking beside the terminal, the Display dialog over
+it keeping the window inactive, a message box, the meter and its Cancel, a file dropped by the X
+drag-and-drop protocol and the Exif orientation; then compares the display, wherever one of the
+program's windows is, with the program's own screenshot of the same moment, pixel for pixel, on
+24- and 8-bit screens and at scale 2. The captures stay in
 build/artifacts/viewer/seamless_window/ (the viewer beside the terminal: desktop-24bit.png and
 desktop-8bit.png).
 
