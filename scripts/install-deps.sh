@@ -10,7 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libjpeg-turbo-progs libturbojpeg0-dev libstb-dev
   libtiff-tools imagemagick python3-pil hyperfine time
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils openbox xterm wmctrl python3-xlib
 )
 
 missing=()

@@ -27,20 +27,42 @@ pixel_format format_for(int bits) {
                        : pixel_format::rgb32;
 }
 
+top_level_source top_levels = nullptr;
+std::vector<top_level_window> shown_windows;  // the last list given to the seamless presenter
+
+void open_presenter() {
+    if (config.presenter != presenter_kind::seamless) seamless_presenter_close();
+    if (config.presenter != presenter_kind::window) window_presenter_close();
+    if (config.presenter == presenter_kind::seamless && !seamless_presenter_open(config.scale)) {
+        if (sdl_video_available())
+            std::fprintf(stderr,
+                         "zivo: this display does not let programs place their windows; using "
+                         "the window presenter\n");
+        config.presenter = presenter_kind::window;
+    }
+    if (config.presenter == presenter_kind::window &&
+        !window_presenter_open(config.width, config.height, config.scale)) {
+        std::fprintf(stderr, "zivo: no display reachable; using the headless presenter\n");
+        config.presenter = presenter_kind::headless;
+    }
+}
+
 void apply(const screen_config& wanted) {
     config = wanted;
     make_surface(&framebuffer, config.width, config.height, format_for(config.bits));
     reset_system_palette();
     forget_palette_mappings();
-    if (config.presenter == presenter_kind::window) {
-        if (!window_presenter_open(config.width, config.height, config.scale)) {
-            std::fprintf(stderr, "zivo: no display reachable; using the headless presenter\n");
-            config.presenter = presenter_kind::headless;
-        }
-    } else {
-        window_presenter_close();
-    }
+    open_presenter();
     screen_touch_all();
+}
+
+void pump_presenter(std::deque<input_event>& q, int wait_ms) {
+    if (window_presenter_is_open()) window_presenter_pump(q, wait_ms);
+    if (seamless_presenter_is_open()) seamless_presenter_pump(q, wait_ms);
+}
+
+bool presenter_open() {
+    return window_presenter_is_open() || seamless_presenter_is_open();
 }
 
 bool parse_int(const char*& p, int* value) {
@@ -96,29 +118,39 @@ void screen_init() {
     if (initialised) return;
     initialised = true;
     screen_config c;
-    if (const char* setting = std::getenv("ZIVO_SCREEN"); setting && *setting) {
-        if (!parse_screen_setting(setting, &c))
-            std::fprintf(
-                stderr,
-                "zivo: ZIVO_SCREEN=%s is not WIDTHxHEIGHTxBITS[,nobitblt]; using 1024x768x24\n",
-                setting);
+    const char* setting = std::getenv("ZIVO_SCREEN");
+    bool size_given = setting && *setting && parse_screen_setting(setting, &c);
+    if (setting && *setting && !size_given)
+        std::fprintf(
+            stderr, "zivo: ZIVO_SCREEN=%s is not WIDTHxHEIGHTxBITS[,nobitblt]; using the default\n",
+            setting);
+    if (const char* scale = std::getenv("ZIVO_SCALE"); scale && *scale) {
+        int s = std::atoi(scale);
+        c.scale = s >= 1 && s <= 8 ? s : 1;
     }
     const char* presenter = std::getenv("ZIVO_PRESENTER");
     if (presenter && std::strcmp(presenter, "headless") == 0) {
         c.presenter = presenter_kind::headless;
     } else if (presenter && std::strcmp(presenter, "window") == 0) {
         c.presenter = presenter_kind::window;
+    } else if (presenter && std::strcmp(presenter, "seamless") == 0) {
+        c.presenter = presenter_kind::seamless;
     } else {
         if (presenter && *presenter)
-            std::fprintf(stderr, "zivo: ZIVO_PRESENTER=%s is not window or headless\n", presenter);
-        c.presenter =
-            window_presenter_available() ? presenter_kind::window : presenter_kind::headless;
+            std::fprintf(stderr, "zivo: ZIVO_PRESENTER=%s is not seamless, window or headless\n",
+                         presenter);
+        c.presenter = !sdl_video_available()          ? presenter_kind::headless
+                      : seamless_presenter_possible() ? presenter_kind::seamless
+                                                      : presenter_kind::window;
     }
-    if (const char* scale = std::getenv("ZIVO_SCALE"); scale && *scale) {
-        int s = std::atoi(scale);
-        c.scale = s >= 1 && s <= 8 ? s : 1;
-    }
+    // Seamless, the screen is the display: windows stand where they stand on it.
+    if (c.presenter == presenter_kind::seamless && !size_given)
+        seamless_display_size(c.scale, &c.width, &c.height);
     apply(c);
+}
+
+void set_top_level_source(top_level_source source) {
+    top_levels = source;
 }
 
 void screen_reset(const screen_config& wanted) {
@@ -156,9 +188,15 @@ void screen_touch_all() {
 
 void screen_present() {
     screen_init();
-    if (rect_empty(dirty)) return;
     RECT area = rect_and(dirty, RECT{0, 0, framebuffer.width, framebuffer.height});
     dirty = RECT{0, 0, 0, 0};
+    if (seamless_presenter_is_open()) {
+        // The windows are looked at every time: a move or restacking need not change a pixel.
+        shown_windows.clear();
+        if (top_levels) top_levels(&shown_windows);
+        seamless_presenter_show(framebuffer, area, shown_windows);
+        return;
+    }
     if (window_presenter_is_open() && !rect_empty(area)) window_presenter_show(framebuffer, area);
 }
 
@@ -177,10 +215,11 @@ long screen_raw_pixel(int x, int y) {
 bool screen_poll_input(input_event* event) {
     screen_init();
     auto& q = input_queue();
-    if (q.empty() && window_presenter_is_open()) window_presenter_pump(q, 0);
+    if (q.empty()) pump_presenter(q, 0);
     if (q.empty() || !event) return false;
     *event = q.front();
     q.pop_front();
+    if (event->kind == input_kind::window_moved) seamless_presenter_move_taken(event->window);
     return true;
 }
 
@@ -188,9 +227,9 @@ bool screen_wait_input(int timeout_ms) {
     screen_init();
     auto& q = input_queue();
     if (!q.empty()) return true;
-    if (!window_presenter_is_open()) return false;
+    if (!presenter_open()) return false;
     screen_present();
-    window_presenter_pump(q, timeout_ms < 0 ? 0x7FFFFFFF : timeout_ms);
+    pump_presenter(q, timeout_ms < 0 ? 0x7FFFFFFF : timeout_ms);
     return !q.empty();
 }
 
@@ -204,6 +243,7 @@ void screen_push_input(const input_event& event) {
 void screen_set_cursor(cursor_shape shape) {
     screen_init();
     if (window_presenter_is_open()) window_presenter_cursor(shape);
+    if (seamless_presenter_is_open()) seamless_presenter_cursor(shape);
 }
 
 void screen_copy(const RECT& source, POINT dest, const RECT* clip, int count) {

@@ -104,13 +104,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
         if (down) {
             MessageBeep(0);
             Window* top = top_level_of(w);
-            for (HWND h : desktop()->children) {
-                Window* o = win(h);
-                if (o && top && o->owner == top->handle && (o->style & WS_VISIBLE)) {
-                    activate_window(h, true);
-                    break;
-                }
-            }
+            if (HWND modal = top ? modal_window_of(top->handle) : 0) activate_window(modal, true);
         }
         return false;
     }

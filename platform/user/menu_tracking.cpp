@@ -578,10 +578,16 @@ void begin_tracking(Window* w, bool on_system) {
 // the bar is drawn again and the chosen item is posted.
 void run_tracking() {
     HWND owner = g_track.owner;
+    // Menu mode ends when its window loses the activation (the desktop gave the focus to
+    // another program's window), as a press outside the menu ends it.
+    Window* owner_top = top_level_of(win(owner));
+    HWND owner_top_handle = owner_top ? owner_top->handle : 0;
+    bool began_active = owner_top_handle && GetActiveWindow() == owner_top_handle;
     ++g_nesting;
     SetCapture(owner);
     while (!g_track.done) {
         if (!win(owner)) break;
+        if (began_active && GetActiveWindow() != owner_top_handle) break;
         if (GetCapture() != owner) SetCapture(owner);
         MSG m;
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;

@@ -208,15 +208,8 @@ bool queue_idle() {
 void poll_presenter() {
     input_event e;
     while (screen_poll_input(&e)) {
-        if (e.kind == input_kind::close) {
-            // The presenter's window was closed: the program is asked to close its windows.
-            for (HWND h : desktop()->children) {
-                Window* w = win(h);
-                if (w && !w->owner && !(w->ex_style & WS_EX_TOPMOST))
-                    PostMessage(h, WM_CLOSE, 0, 0);
-            }
-            continue;
-        }
+        // What the desktop did to the windows is taken at once; the rest waits in the queue.
+        if (take_desktop_input(e)) continue;
         queue_input(e);
     }
 }

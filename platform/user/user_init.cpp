@@ -47,6 +47,7 @@ void ensure_user_init() {
     hooks.palette_changed = palette_changed;
     hooks.sys_color = sys_color;
     set_gdi_hooks(hooks);
+    set_top_level_source(list_top_level_windows);
 }
 
 }  // namespace zivo

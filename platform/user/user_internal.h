@@ -184,6 +184,16 @@ void save_bits_forget_all();
 // The screen areas of the window DCs now in use, with their owners (0: a DC of the whole screen).
 std::vector<std::pair<HWND, Region>> live_dc_areas();
 
+// ---- The desktop of the seamless presenter (desktop_windows.cpp)
+// The visible top-level windows, front to back, for the native windows that show them.
+void list_top_level_windows(std::vector<top_level_window>* windows);
+// Takes what the desktop did to a window (closed, moved or sized, activated, or the focus gone
+// to another program) into the program's window state; false for other input.
+bool take_desktop_input(const input_event& event);
+// The window that comes forward for a disabled owner: its visible modal dialog or message box
+// (the innermost when that one has a box of its own up); 0 for none.
+HWND modal_window_of(HWND owner);
+
 // ---- Painting ---------------------------------------------------------------------------------
 void invalidate_client(Window* w, const RECT* rect, bool erase);  // client coordinates
 void invalidate_frame(Window* w);

@@ -11,7 +11,9 @@
 namespace zivo {
 
 // ---- (a) Screen set-up -------------------------------------------------------------------------
-enum class presenter_kind { headless, window };
+// headless: no window at all; window: the whole screen in one native window (a virtual
+// desktop); seamless: each visible top-level window in a native window of its own.
+enum class presenter_kind { headless, window, seamless };
 
 struct screen_config {
     int width = 1024;
@@ -19,7 +21,7 @@ struct screen_config {
     int bits = 24;       // 4, 8 or 24
     bool bitblt = true;  // false: RASTERCAPS lacks RC_BITBLT and RC_STRETCHBLT
     presenter_kind presenter = presenter_kind::headless;
-    int scale = 1;  // the window presenter shows each screen pixel as scale x scale
+    int scale = 1;  // the window presenters show each screen pixel as scale x scale
 };
 
 // Parses "WIDTHxHEIGHTxBITS[,nobitblt]" into config (size, bits, bitblt only); false when the
@@ -28,8 +30,9 @@ bool parse_screen_setting(const char* text, screen_config* config);
 
 // Sets the screen up from the environment the first time anything needs it: ZIVO_SCREEN
 // (default 1024x768x24; a malformed value is reported on stderr and the default used),
-// ZIVO_PRESENTER=window|headless (default: window when a display is reachable), ZIVO_SCALE=N.
-// Every GDI call does this by itself; calling it again does nothing.
+// ZIVO_PRESENTER=seamless|window|headless (default: seamless when a display is reachable),
+// ZIVO_SCALE=N. The seamless presenter without ZIVO_SCREEN takes the display's size (divided by
+// the scale) with 24 bits. Every GDI call does this by itself; calling it again does nothing.
 void screen_init();
 // Replaces the screen by a fresh one of the given configuration: black pixels, the default system
 // palette, all window DCs gone. For tests and for the automation (a headless presenter is not
@@ -56,8 +59,13 @@ enum class input_kind {
     key_up,
     character,   // ch: the Windows-1252 character typed (after shift and layout)
     wheel,       // delta: +1 away from the user, -1 towards
-    close,       // the presenter's window was closed by the user
+    close,       // the user closed the presenter's window (`window` 0) or the desktop asked the
+                 // native window of top-level `window` to close (seamless)
     drop_files,  // files dragged from another program were dropped (files; x, y when known)
+    // Seamless presenter only: what the desktop did to the native window of top-level `window`.
+    window_moved,     // moved or sized it: `rect` is its new rectangle (screen coordinates)
+    window_activate,  // gave it the keyboard focus (a click on it, or a switch to it)
+    deactivate,       // gave the keyboard focus to another program's window
 };
 
 // Modifier bits that hold at the time of the event.
@@ -80,6 +88,8 @@ struct input_event {
     unsigned time = 0;               // GetTickCount() when the event was taken from the presenter
     bool has_position = true;        // drop_files: false when the presenter could not tell where
     std::vector<std::string> files;  // drop_files: the paths, as the file system names them
+    HWND window = 0;                 // close, window_moved, window_activate
+    RECT rect{0, 0, 0, 0};           // window_moved
 };
 
 // Takes the next input event, without waiting; false when there is none. Headless: only events
@@ -90,7 +100,7 @@ bool screen_wait_input(int timeout_ms);
 // Queues an event as if the presenter had delivered it (automation, tests).
 void screen_push_input(const input_event& event);
 
-// Cursor shape shown by the window presenter (nothing is drawn into the framebuffer).
+// Cursor shape shown by the window presenters (nothing is drawn into the framebuffer).
 enum class cursor_shape {
     arrow,
     wait,
@@ -138,6 +148,22 @@ struct gdi_hooks {
     COLORREF (*sys_color)(int index) = nullptr;
 };
 void set_gdi_hooks(const gdi_hooks& hooks);
+
+// A visible top-level window as the seamless presenter shows it: a native window of the same
+// place and size showing the screen's pixels there.
+struct top_level_window {
+    HWND handle = 0;
+    RECT rect{0, 0, 0, 0};  // screen coordinates
+    HWND owner = 0;         // the owner's handle (its native window is this one's parent)
+    bool menu = false;      // a menu popup: shown over everything, never managed by the desktop
+    bool sizable = false;   // a thick frame: the desktop may size it too
+    bool active = false;    // the active window: its native window has the keyboard focus
+    std::string title;      // the caption text (Windows-1252)
+};
+// The window manager registers where the seamless presenter learns the visible top-level
+// windows, front to back (0: none, as when USER is not in use).
+using top_level_source = void (*)(std::vector<top_level_window>* windows);
+void set_top_level_source(top_level_source source);
 
 // Another program's foreground palette takes the system palette (automation: "simulate another
 // program changing the palette"): its entries fill the non-static entries from index 10 as a

@@ -14,15 +14,13 @@ import time
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import (CLIENT, HEIGHT, QUADRANTS, WIDTH, XSession,  # noqa: E402
+                      make_photo, near)
+
 QZK, ARTIFACTS = sys.argv[1], sys.argv[2]
 WORK = os.path.join(ARTIFACTS, "real_window")
-# The main window's client area on the virtual screen: the window opens at the top left, with a
-# 4-pixel frame, a 20-pixel caption and the menu bar (18 pixels and a line) above the client.
-CLIENT = (4, 43)
-# The photograph: four quadrants of flat colour, so that decoders agree on them.
-QUADRANTS = {"top_left": (230, 30, 30), "top_right": (30, 200, 40),
-             "bottom_left": (30, 40, 220), "bottom_right": (240, 220, 30)}
-WIDTH, HEIGHT = 320, 240
+# The main window opens at the top left of the virtual screen.
 failures = []
 
 
@@ -32,44 +30,8 @@ def check(condition, what):
         failures.append(what)
 
 
-def start_x_server():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                               "1280x1024x24", "-nolisten", "tcp"], pass_fds=[write_end],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
-
-
-def make_photo(path):
-    picture = Image.new("RGB", (WIDTH, HEIGHT))
-    for name, colour in QUADRANTS.items():
-        x0 = 0 if "left" in name else WIDTH // 2
-        y0 = 0 if "top" in name else HEIGHT // 2
-        picture.paste(colour, (x0, y0, x0 + WIDTH // 2, y0 + HEIGHT // 2))
-    picture.save(path, quality=92, subsampling=2)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], env=ENV, check=True, capture_output=True,
-                          text=True).stdout
-
-
 def capture(name):
-    path = os.path.join(WORK, name + ".png")
-    subprocess.run(["import", "-display", ENV["DISPLAY"], "-window", "root", path], check=True)
-    return Image.open(path).convert("RGB")
-
-
-def near(colour, wanted, tolerance=24):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
+    return SESSION.capture(name)
 
 
 def quadrant_colours(shot):
@@ -96,16 +58,14 @@ def wait_for(name, arrangement, timeout=20.0):
 
 def click(x, y):
     """A real mouse click at a position of the virtual screen."""
-    xdotool("mousemove", str(ORIGIN[0] + x), str(ORIGIN[1] + y))
-    time.sleep(0.1)
-    xdotool("click", "1")
+    SESSION.click(ORIGIN[0] + x, ORIGIN[1] + y)
 
 
 shutil.rmtree(WORK, ignore_errors=True)
 os.makedirs(WORK)
-server, display = start_x_server()
-ENV = dict(os.environ, DISPLAY=display, ZIVO_PRESENTER="window", ZIVO_SCREEN="1024x768x24")
-ENV.pop("ZIVO_SCRIPT", None)
+SESSION = XSession(WORK)
+ENV = dict(SESSION.env, ZIVO_PRESENTER="window", ZIVO_SCREEN="1024x768x24")
+xdotool = SESSION.xdotool
 viewer = None
 try:
     make_photo(os.path.join(WORK, "quadrants.jpg"))
@@ -145,8 +105,7 @@ try:
 finally:
     if viewer and viewer.poll() is None:
         viewer.kill()
-    server.terminate()
-    server.wait()
+    SESSION.close()
 
 if failures:
     print("real window test: %d check(s) failed; captures in %s" % (len(failures), WORK))
