@@ -142,6 +142,14 @@ void screen_init() {
         c.presenter = !sdl_video_available()          ? presenter_kind::headless
                       : seamless_presenter_possible() ? presenter_kind::seamless
                                                       : presenter_kind::window;
+        // A person who started a program without a display would otherwise see it end at once
+        // and show nothing; a script or ZIVO_PRESENTER=headless says it is meant.
+        const char* script = std::getenv("ZIVO_SCRIPT");
+        if (c.presenter == presenter_kind::headless && !(script && *script))
+            std::fprintf(stderr,
+                         "zivo: no display is reachable, so the program runs headless: it shows "
+                         "nothing and ends when it is idle (set DISPLAY to show it, ZIVO_SCRIPT "
+                         "to drive it, or ZIVO_PRESENTER=headless to run it so on purpose)\n");
     }
     // Seamless, the screen is the display: windows stand where they stand on it.
     if (c.presenter == presenter_kind::seamless && !size_given)
