@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the system's main job: the viewer on a
-# sample photograph. On a desktop with a display the viewer opens in a window (close it to end).
+# sample photograph. On a desktop with a display the viewer opens its window there (close it to end).
 # Where no display is reachable it runs headless, writes screenshots of the start-up screen and
 # of the displayed photograph, and says where they are.
 #   scripts/run.sh [FILE]     (a JPEG, BMP, TIFF or Targa file; default: a generated sample)
@@ -31,7 +31,7 @@ display_reachable() {
 }
 
 if [ "${ZIVO_PRESENTER:-}" != headless ] && display_reachable; then
-  echo "opening the viewer in a window; close it (File > Exit, or Alt+F4) to end"
+  echo "opening the viewer on the desktop; close it (File > Exit, or Alt+F4) to end"
   cd "$sample_dir"
   exec "$bin/qzk" "$photo"
 fi
