@@ -59,7 +59,6 @@ struct scan_state {
 
 struct engine {
     jpeg_control* ctl = nullptr;
-    source_reader source;  // the compressed input, positioned by the header parser
     jpeg_header header;
     file_info info{};
     output_file output;  // DestFile: the file this expansion makes
@@ -83,6 +82,9 @@ struct engine {
     // and transformed in natural order with no reordering per block.
     int table_class[3] = {0, 1, 1};
     alignas(16) int16_t quant[3][64] = {};
+    // The compressed input, positioned by the header parser; last, so that its own buffer does
+    // not stand between the fields the MCU loop uses.
+    source_reader source;
 };
 
 // ---- Input -------------------------------------------------------------------------------------

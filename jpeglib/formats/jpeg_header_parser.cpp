@@ -465,9 +465,10 @@ action_result scan_markers(parse_state& s) {
 }
 
 // A colour frame stored as RGB: an Adobe segment that says its components were not
-// transformed, or, without one, the component identifiers 'R', 'G' and 'B'.
-bool stored_as_rgb(const jpeg_header& header) {
-    if (header.frame.component_count != 3) return false;
+// transformed, or, without one, the component identifiers 'R', 'G' and 'B'. A JFIF stream is
+// YCbCr by its definition whatever else it says, as other decoders read it.
+bool stored_as_rgb(const jpeg_header& header, int16_t kind) {
+    if (header.frame.component_count != 3 || kind == STREAM_JFIF) return false;
     if (header.adobe_transform >= 0) return header.adobe_transform == adobe_transform_none;
     const frame_component* c = header.frame.components;
     return c[0].id == 'R' && c[1].id == 'G' && c[2].id == 'B';
@@ -618,7 +619,7 @@ int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* 
         if (frame_found && s.stopped_at_marker) return fail(message::invalid_jpeg, r.name);
         if (!frame_found || info->sampling == 0 || info->pixel_type == 0 || s.data_start == 0)
             return fail(message::header_invalid, r.name);
-        if (stored_as_rgb(*header) || !scan_tables_decodable(*header))
+        if (stored_as_rgb(*header, s.kind) || !scan_tables_decodable(*header))
             return fail(message::unsupported_format, r.name);
     }
 

@@ -1,6 +1,7 @@
 #include "formats/source_reader.h"
 
 #include <cstring>
+#include <new>
 
 #include "platform/kernel.h"
 #include "state/messages.h"
@@ -13,17 +14,21 @@ namespace {
 constexpr uint32_t jpeg_dib_header_size = 68;
 constexpr uint32_t largest_colour_table = 256;
 
-void choose_buffer(source_reader& r) {
+// The caller's buffer when it is large enough, else one of the reader's own; false when that
+// cannot be had.
+bool choose_buffer(source_reader& r) {
     jpeg_control* ctl = r.ctl;
     if (ctl->in_buf && ctl->in_buf_size >= smallest_caller_buffer) {
         r.buf = static_cast<uint8_t*>(ctl->in_buf);
         r.size =
             ctl->in_buf_size > largest_reader_buffer ? largest_reader_buffer : ctl->in_buf_size;
         r.caller_buffer = true;
-    } else {
-        r.buf = r.own_buffer;
-        r.size = sizeof r.own_buffer;
+        return true;
     }
+    r.own_buffer.reset(new (std::nothrow) uint8_t[JPEG_STATIC_BUFFER_SIZE]);
+    r.buf = r.own_buffer.get();
+    r.size = JPEG_STATIC_BUFFER_SIZE;
+    return r.buf != nullptr;
 }
 
 // Opens the file, measures it and notes whether it ends with an EOI marker.
@@ -101,7 +106,7 @@ int16_t open_source(source_reader& r, jpeg_control* ctl, const char* name) {
     r.ctl = ctl;
     r.kind = ctl->src_type;
     r.name = name ? name : "";
-    choose_buffer(r);
+    if (!choose_buffer(r)) return fail(message::no_buffer);
     switch (r.kind) {
         case SourceFile:
             if (!open_file(r)) return fail(message::unable_to_open_file, r.name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/kernel.h"
 #include "zivojpeg.h"
@@ -42,8 +43,9 @@ struct source_reader {
     uint32_t base() const { return total - valid; }
     const uint8_t* at() const { return buf + pos; }
 
-    // The reader's own buffer, used when the caller gives none or one too small.
-    alignas(8) uint8_t own_buffer[JPEG_STATIC_BUFFER_SIZE];
+    // The reader's own buffer of JPEG_STATIC_BUFFER_SIZE bytes, made when the caller gives none
+    // or one too small; it lives and goes with the reader.
+    std::unique_ptr<uint8_t[]> own_buffer;
 };
 
 // A caller's buffer must hold the rebuilt head of a compact file (763 bytes) and a marker with

@@ -84,6 +84,10 @@ std::vector<bad_case> cases() {
     const Bytes colour = colour_stream();
     const Bytes grey = grey_stream();
     const size_t sof = find_segment(colour, fixtures::kSOF0).offset;
+    // The colour stream without its JFIF marker.
+    const Bytes plain = fixtures::make_jpeg(fixtures::photo(48, 32, 3, 5),
+                                            fixtures::baseline_settings(3), false);
+    const size_t plain_sof = find_segment(plain, fixtures::kSOF0).offset;
     const size_t dht = find_segment(colour, fixtures::kDHT).offset;
     const size_t dqt = find_segment(colour, fixtures::kDQT).offset;
     const size_t start = data_start(colour), end = data_end(colour);
@@ -140,15 +144,22 @@ std::vector<bad_case> cases() {
         // refused rather than shown as YCbCr.
         {"RGB frame of an Adobe segment",
          [=] {
-             return insert_after_soi(colour, {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100,
-                                              0, 0, 0, 0, 0});
+             return insert_after_soi(plain, {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100,
+                                             0, 0, 0, 0, 0});
          },
          unsupported, unsupported, "the image is stored as RGB: only YCbCr colour images"},
         {"RGB frame by its identifiers",
          [=] {
-             return with(with(with(colour, sof + 10, {'R'}), sof + 13, {'G'}), sof + 16, {'B'});
+             return with(with(with(plain, plain_sof + 10, {'R'}), plain_sof + 13, {'G'}),
+                         plain_sof + 16, {'B'});
          },
          unsupported, unsupported, "the image is stored as RGB"},
+        // A JFIF stream is YCbCr whatever its identifiers say.
+        {"JFIF stream with identifiers R, G, B",
+         [=] {
+             return with(with(with(colour, sof + 10, {'R'}), sof + 13, {'G'}), sof + 16, {'B'});
+         },
+         0, 0},
         // Fill bytes before a marker are no damage.
         {"fill bytes before markers",
          [=] {

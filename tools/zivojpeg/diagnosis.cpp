@@ -41,6 +41,8 @@ std::string unsupported_frame_note(const char* path) {
     const char* tail = ": only baseline JPEG images (SOF0) can be expanded\n";
     if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return "";
     int adobe_transform = -1;  // the Adobe APP14 segment's colour transform, -1 without one
+    bool jfif = head.size() >= 11 && head[2] == 0xFF && head[3] == 0xE0 &&
+                std::equal(head.begin() + 6, head.begin() + 11, "JFIF");
     size_t at = 2;
     while (at + 4 <= head.size()) {
         if (head[at] != 0xFF) return "";  // the chain of segments is broken
@@ -66,9 +68,9 @@ std::string unsupported_frame_note(const char* path) {
                        (components == 4 ? " components (CMYK or YCCK)" : " components") +
                        ": only grey (1) and colour (3 component) images can be expanded\n";
             // Colour stored as RGB: an Adobe segment that says so, or without one the
-            // component identifiers R, G, B.
-            bool rgb = adobe_transform == 0;
-            if (adobe_transform < 0 && at + 19 <= head.size())
+            // component identifiers R, G, B; a JFIF stream is YCbCr whatever it says.
+            bool rgb = !jfif && adobe_transform == 0;
+            if (!jfif && adobe_transform < 0 && at + 19 <= head.size())
                 rgb = head[at + 10] == 'R' && head[at + 13] == 'G' && head[at + 16] == 'B';
             if (components == 3 && rgb)
                 return "  the image is stored as RGB: only YCbCr colour images can be expanded\n";

@@ -240,8 +240,8 @@ Bytes adobe_segment(uint8_t transform) {
 
 // A colour frame whose components are R, G and B as they are (an Adobe segment with transform
 // 0, or the component identifiers 'R', 'G', 'B') is refused with status 8 by the query and the
-// expansion; shown as YCbCr it would have wrong colours. An Adobe segment with transform 1 says
-// YCbCr whatever the identifiers.
+// expansion; shown as YCbCr it would have wrong colours. An Adobe segment with transform 1, or a
+// JFIF marker, says YCbCr whatever the identifiers.
 TEST(ForeignStreams, FramesStoredAsRgbAreRefused) {
     scratch dir;
     const Image picture = fixtures::photo(24, 16, 3, 3);
@@ -269,10 +269,15 @@ TEST(ForeignStreams, FramesStoredAsRgbAreRefused) {
         EXPECT_EQ(JDLL_EXPNFILETOFILE(path.c_str(), out.c_str()), 0u);
         EXPECT_FALSE(fixtures::read_file(out)) << "no output is left";
     }
-    const Bytes ycc = stream(ycc_ids, adobe_segment(1));
-    std::optional<Image> got = expand(dir.write(ycc), 3);
-    ASSERT_TRUE(got) << jdll_GetLastMessage();
-    EXPECT_GE(fixtures::psnr(*got, djpeg_of(ycc)), 40);
+    // YCbCr: an Adobe segment with transform 1, or a JFIF marker, whatever the identifiers.
+    const fixtures::Encoded jfif = fixtures::encode(picture, ycc_ids);
+    const Bytes ycc[] = {stream(ycc_ids, adobe_segment(1)),
+                         fixtures::assemble(jfif, fixtures::default_layout(jfif))};
+    for (const Bytes& s : ycc) {
+        std::optional<Image> got = expand(dir.write(s), 3);
+        ASSERT_TRUE(got) << jdll_GetLastMessage();
+        EXPECT_GE(fixtures::psnr(*got, djpeg_of(s)), 40);
+    }
 }
 
 }  // namespace
