@@ -21,21 +21,6 @@
 namespace qzk {
 namespace {
 
-// The texts of status codes 0 to 9; 0 is success and has none.
-constexpr const char* kStatusTexts[] = {
-    "",
-    "Invalid Source File",
-    "Invalid Destination File",
-    "Premature End-Of-File",
-    "Invalid File Header",
-    "File Data Invalid",
-    "Buffer Overflow",
-    "File Access Error",
-    "Unsupported File Format",
-    "System Error",
-};
-constexpr int kStatusCount = sizeof kStatusTexts / sizeof kStatusTexts[0];
-
 // The file list holds the ordinary files that match the pattern.
 constexpr UINT kFileAttributes = DDL_ARCHIVE;
 
@@ -44,8 +29,9 @@ constexpr char kOverwriteQuestion[] = "Save file exists.  Overwrite?";
 }  // namespace
 
 const char* status_text(int status) {
-    if (status < 0 || status >= kStatusCount) return "Unknown Status";
-    return kStatusTexts[status];
+    // The library's table of texts; the dialogs' queries have no abort, so 10 has no text here.
+    const char* text = status == JPEG_ABORTED ? nullptr : jpeg_status_text(status);
+    return text ? text : "Unknown Status";
 }
 
 void list_source_directories(HWND dialog, const char* path) {
