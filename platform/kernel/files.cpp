@@ -1,6 +1,7 @@
 // Files: OpenFile, _lopen, _lcreat, _lread, _hread, _lwrite, _hwrite, _llseek, _lclose over a
-// table of POSIX file descriptors reached through small handles. Offsets are 64-bit inside;
-// only _llseek's result is limited to the LONG it returns.
+// table of POSIX file descriptors reached through small handles, and the new versions of files
+// written whole (zivo_create_replacement, zivo_commit_replacement). Offsets are 64-bit inside;
+// only _llseek's result is limited to the LONG it returns. Only regular files are opened.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ namespace {
 
 struct OpenedFile {
     int fd = -1;
+    // For a new version of a file (zivo_create_replacement): the file it replaces and its own
+    // name; closing it without the commit removes it.
+    std::string target;
+    std::string temporary;
 };
 
 // 255 open files; 7 generation bits keep every handle a positive 15-bit number.
@@ -50,13 +56,26 @@ int descriptor(HFILE file) {
 HFILE add_descriptor(int fd) {
     auto& f = files();
     std::lock_guard guard(f.lock);
-    unsigned handle = f.table.add(OpenedFile{fd});
+    unsigned handle = f.table.add(OpenedFile{fd, {}, {}});
     if (!handle) {
         ::close(fd);
         errno = EMFILE;
         return HFILE_ERROR;
     }
     return HFILE(handle);
+}
+
+// Takes a file out of the table (only a new version of a file when `replacement_only`): its
+// record, or none for a handle that is not open (or no new version).
+std::optional<OpenedFile> take_file(HFILE file, bool replacement_only = false) {
+    if (file <= 0) return std::nullopt;
+    auto& f = files();
+    std::lock_guard guard(f.lock);
+    OpenedFile* opened = f.table.find(unsigned(file));
+    if (!opened || (replacement_only && opened->temporary.empty())) return std::nullopt;
+    OpenedFile taken = std::move(*opened);
+    f.table.remove(unsigned(file));
+    return taken;
 }
 
 bool is_directory(const std::string& path) {
@@ -66,7 +85,7 @@ bool is_directory(const std::string& path) {
 
 bool is_file(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // The MS-DOS error code OpenFile reports for an errno value.
@@ -107,17 +126,11 @@ int access_flags(UINT style) {
     }
 }
 
-// Opens `path` for the style; refuses directories, which DOS cannot open as files.
+// Opens `path` for the style. Only a regular file: DOS cannot open a directory as a file, and a
+// FIFO, device or socket is none of the files on disk that the system reads and writes (a FIFO
+// would block the caller until another program opened its other end).
 int open_path(const std::string& path, int flags, mode_t mode = 0666) {
-    if (is_directory(path)) {
-        errno = EISDIR;
-        return -1;
-    }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    return open_regular(path, flags, mode);
 }
 
 // The places OF_SEARCH looks in, in order: the working directory, the program's directory and
@@ -303,19 +316,49 @@ extern "C" LONG _llseek(HFILE file, LONG offset, int origin) {
     return LONG(target);
 }
 
-// Closes a file; 0 on success, HFILE_ERROR for a handle that is not open.
+// Closes a file; 0 on success, HFILE_ERROR for a handle that is not open. A new version of a
+// file that was not committed is removed, and the file it was to replace stays as it was.
 extern "C" HFILE _lclose(HFILE file) {
-    if (file <= 0) return HFILE_ERROR;
-    auto& f = zivo::files();
-    int fd;
-    {
-        std::lock_guard guard(f.lock);
-        zivo::OpenedFile* opened = f.table.find(unsigned(file));
-        if (!opened) return HFILE_ERROR;
-        fd = opened->fd;
-        f.table.remove(unsigned(file));
+    std::optional<zivo::OpenedFile> opened = zivo::take_file(file);
+    if (!opened) return HFILE_ERROR;
+    if (!opened->temporary.empty()) {
+        zivo::Replacement r{opened->fd, opened->target, opened->temporary};
+        zivo::abandon_replacement(r);
+        return 0;
     }
-    return ::close(fd) == 0 ? 0 : HFILE_ERROR;
+    return ::close(opened->fd) == 0 ? 0 : HFILE_ERROR;
+}
+
+// Begins a new version of the file `name` (a symbolic link followed to its final target): a new,
+// empty file under a unique name in the target's directory, open for reading and writing.
+// HFILE_ERROR, nothing made, when the target exists and is not a regular file or is read-only,
+// or its directory cannot take a new file.
+extern "C" HFILE zivo_create_replacement(LPCSTR name) {
+    zivo::Replacement r;
+    if (!name || !zivo::begin_replacement(name, r)) return HFILE_ERROR;
+    auto& f = zivo::files();
+    std::lock_guard guard(f.lock);
+    unsigned handle = f.table.add(zivo::OpenedFile{r.fd, r.target, r.temporary});
+    if (!handle) {
+        zivo::abandon_replacement(r);
+        errno = EMFILE;
+        return HFILE_ERROR;
+    }
+    return HFILE(handle);
+}
+
+// Puts a new version made by zivo_create_replacement in place of its target (owner and mode
+// kept, flushed, renamed over it in one step) and closes the handle; FALSE, the new file removed
+// and the target untouched, when that fails. FALSE for a handle that is no new version (an
+// open file stays open).
+extern "C" BOOL zivo_commit_replacement(HFILE file) {
+    std::optional<zivo::OpenedFile> opened = zivo::take_file(file, true);
+    if (!opened) {
+        errno = EBADF;
+        return FALSE;
+    }
+    zivo::Replacement r{opened->fd, opened->target, opened->temporary};
+    return zivo::commit_replacement(r) ? TRUE : FALSE;
 }
 
 extern "C" unsigned zivo_open_file_count(void) {

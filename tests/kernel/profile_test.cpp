@@ -1,5 +1,6 @@
 // Profile files: reading with defaults and cuts, the integer form, writes that keep every other
-// line, and a crash in the middle of a write that leaves the old file whole.
+// line, a crash in the middle of a write that leaves the old file whole, and settings names
+// that lead to no regular, writable file of this user.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "platform/kernel.h"
+#include "special_files.h"
 #include "temp_dir.h"
 
 namespace {
@@ -220,6 +222,68 @@ TEST(ProfileDeathTest, CrashDuringWriteLeavesOldFile) {
         }
         EXPECT_EQ(leftovers, 1);
     }
+}
+
+// A settings name that leads to a FIFO, a socket, an endless device or a file far larger than a
+// settings file is read as unreadable at once (the defaults) and never written: the object
+// stays what it was.
+TEST(Profile, NoRegularFileIsReadOrReplaced) {
+    TempDir dir;
+    ASSERT_TRUE(make_fifo(dir.file("fifo.ini")));
+    ASSERT_TRUE(make_socket(dir.file("socket.ini")));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.ini"));
+    std::filesystem::create_symlink("fifo.ini", dir.file("fifo-link.ini"));
+    std::filesystem::create_directory(dir.file("directory.ini"));
+    const std::string huge = "[Zivo JPEG]\nFileSrcDir=/x\n" + std::string(2 << 20, ';');
+    write_text(dir.file("huge.ini"), huge);
+    TimeBound bound(30);
+    for (const char* name :
+         {"fifo.ini", "socket.ini", "zero.ini", "fifo-link.ini", "directory.ini", "huge.ini"}) {
+        SCOPED_TRACE(name);
+        std::string file = dir.file(name);
+        EXPECT_EQ(get(file, "Zivo JPEG", "FileSrcDir", "/default"), "/default");
+        EXPECT_EQ(GetPrivateProfileInt("Zivo JPEG", "DispSrcTyp", 7, file.c_str()), 7u);
+        EXPECT_FALSE(WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/y", file.c_str()));
+    }
+    EXPECT_TRUE(is_fifo(dir.file("fifo.ini")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("zero.ini")));
+    EXPECT_EQ(read_text(dir.file("huge.ini")), huge);
+}
+
+// Writing through a link to a device node never replaces the device.
+TEST(Profile, DeviceBehindALinkIsNotReplaced) {
+    if (!may_make_devices()) GTEST_SKIP() << "device nodes need root; skipped";
+    TempDir dir;
+    ASSERT_TRUE(make_character_device(dir.file("null"), 3));
+    std::filesystem::create_symlink(dir.file("null"), dir.file("qzk.ini"));
+    EXPECT_FALSE(WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/y",
+                                           dir.file("qzk.ini").c_str()));
+    EXPECT_TRUE(is_character_device(dir.file("null")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("qzk.ini")));
+}
+
+// A read-only settings file is not rewritten, also for root, who could rename over it; a file
+// of another owner keeps its owner (root only: others cannot give files away).
+TEST(Profile, ReadOnlyFilesStayAndOwnersAreKept) {
+    TempDir dir;
+    std::string file = dir.file("qzk.ini");
+    write_text(file, "[Zivo JPEG]\nFileSrcDir=/old\n");
+    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    EXPECT_FALSE(WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/new", file.c_str()));
+    EXPECT_EQ(read_text(file), "[Zivo JPEG]\nFileSrcDir=/old\n");
+    // Writing the value it already holds changes nothing and is no failure.
+    EXPECT_TRUE(WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/old", file.c_str()));
+
+    if (!may_make_devices()) GTEST_SKIP() << "giving a file to another owner needs root; skipped";
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    ASSERT_EQ(chown(file.c_str(), 4321, 4322), 0);
+    EXPECT_TRUE(WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/new", file.c_str()));
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(read_text(file), "[Zivo JPEG]\nFileSrcDir=/new\n");
 }
 
 }  // namespace

@@ -93,6 +93,17 @@ HFILE _lclose(HFILE file);                               // 0 on success
 // Test control: the number of files open through this layer (to show that nothing leaks).
 unsigned zivo_open_file_count(void);
 
+// Files written whole (no Windows counterpart). zivo_create_replacement begins a new version of
+// the file `name` leads to (a symbolic link is followed to its final target, which need not
+// exist): a new, empty file under a unique name in that target's directory, open for reading and
+// writing; HFILE_ERROR, with nothing made, when the target exists and is not a regular file or is
+// read-only, or the directory cannot take a new file. zivo_commit_replacement puts the complete
+// file in place of the target in one step (the target's owner and mode kept, flushed to disk,
+// renamed over it) and closes the handle; FALSE when that fails, the new file then removed and
+// the target left as it was. _lclose of a new version that was not committed removes it.
+HFILE zivo_create_replacement(LPCSTR name);
+BOOL zivo_commit_replacement(HFILE file);
+
 // ---- Profile (INI) files --------------------------------------------------------------------
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buffer,
                             int size, LPCSTR file);
