@@ -365,25 +365,43 @@ int16_t expand(engine& e) {
     return run_strips(e);
 }
 
+// The library-wide marks of a running expansion: set for its time and cleared however it ends
+// (an exception from a callback too), so that the next call is no nested one and finds the
+// tables unlocked.
+struct running_expansion {
+    running_expansion() {
+        lib.busy = true;
+        lib.keep_locked = false;
+        lock_tables();
+        // Every callback of the expansion may call other entries, whose guard must not unlock
+        // the tables under the running decoder.
+        lib.keep_locked = true;
+    }
+    ~running_expansion() {
+        lib.busy = false;
+        lib.keep_locked = false;
+        unlock_tables();
+    }
+    running_expansion(const running_expansion&) = delete;
+    running_expansion& operator=(const running_expansion&) = delete;
+};
+
 }  // namespace
 
 int16_t run_scan_engine(jpeg_control* ctl) {
     if (int16_t s = check_buffers(ctl)) return ctl->status = s;
-    lib.busy = true;
-    lib.keep_locked = false;
-    lock_tables();
-    // Every callback of the expansion may call other entries, whose guard must not unlock the
-    // tables under the running decoder.
-    lib.keep_locked = true;
+    running_expansion running;
     ctl->status = 0;
     int16_t status;
     {
         engine e;
         e.ctl = ctl;
         status = expand(e);
-        finish_output(e.output, status == 0);
+        // The output becomes the destination only now, whole; a file that cannot be put in
+        // place fails the expansion.
+        if (!finish_output(e.output, status == 0) && status == 0)
+            status = fail(message::unable_to_write, e.dest.name);
     }  // the source file closes here
-    lib.busy = false;
     return ctl->status = status;
 }
 

@@ -11,9 +11,10 @@
 namespace zj {
 
 // Runs one expansion of the request in `ctl` and returns its status (also left in ctl->status).
-// The source file it opens is closed, and the output file it creates closed and, unless the
-// expansion succeeded, removed, before it returns. The caller has run the initialisation guard
-// and refuses a call made from a callback of a running expansion.
+// The source file it opens is closed, and the output file it writes closed and, when the
+// expansion succeeded, put in place of the destination (else removed, the destination left as it
+// was), before it returns; the tables are unlocked however it ends. The caller has run the
+// initialisation guard and refuses a call made from a callback of a running expansion.
 int16_t run_scan_engine(jpeg_control* ctl);
 
 }  // namespace zj

@@ -38,11 +38,11 @@ struct strip_layout {
     void* upper_rows[8] = {};      // split: the library's table of the pointers to rows 8 to 15
 };
 
-// Creates the output file in `output`, checks and fills the memory DIB's header, or takes the
-// write function; sets the record's file_type and pixel_format to what will be produced. `info`
-// is the parsed image (width, height, components); its components become bytes_per_pixel so
-// that a 16-bit request makes a 16-bit Targa file. Returns the status (message composed on
-// failure).
+// Begins the output file in `output` (a destination that is the source file is refused), checks
+// and fills the memory DIB's header, or takes the write function; sets the record's file_type and
+// pixel_format to what will be produced. `info` is the parsed image (width, height,
+// components); its components become bytes_per_pixel so that a 16-bit request makes a 16-bit
+// Targa file. Returns the status (message composed on failure).
 int16_t set_up_destination(jpeg_control* ctl, file_info* info, strip_destination* dest,
                            output_file* output);
 

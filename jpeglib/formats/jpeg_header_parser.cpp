@@ -141,7 +141,7 @@ action_result on_app0(parse_state& s, uint32_t payload_length) {
     jfif_record->thumb_width = p[12];
     jfif_record->thumb_height = p[13];
     uint32_t pixels = uint32_t(p[12]) * p[13];
-    if (jfif_record->thumbnail && r.caller_buffer && pixels <= 10000 &&
+    if (jfif_record->thumbnail && r.caller_buffer && 3 * pixels <= JPEG_THUMBNAIL_BUFFER_SIZE &&
         payload_length >= header + 3 * pixels) {
         r.pos += 2 + header;
         if (!copy_out(r, jfif_record->thumbnail, 3 * pixels)) return incomplete(s);
@@ -344,7 +344,7 @@ action_result on_com(parse_state& s, uint32_t segment_length) {
     s.first_comment_seen = true;
     auto* jfif_record = static_cast<jfif_info*>(r.ctl->info);
     if (!jfif_record || !jfif_record->comment) return {};
-    constexpr uint32_t comment_size = 145;
+    constexpr uint32_t comment_size = JPEG_COMMENT_BUFFER_SIZE;
     uint32_t payload_length = segment_length >= 2 ? segment_length - 2 : 0;
     uint32_t take = payload_length < comment_size ? payload_length : comment_size;
     std::memset(jfif_record->comment, 0, comment_size);
@@ -364,8 +364,7 @@ bool rebuild_compact_head(source_reader& r, file_info* info) {
     _splitpath(r.name, drive, dir, name, ext);
     _makepath(tables_name, drive, dir, "ZIVOJPEG", ".DAT");
     // A directory that cannot take the file leaves the parse to go on with the completed head.
-    HFILE tables = write_jpeg_header(tables_name, info);
-    if (tables != HFILE_ERROR && tables > 0) _lclose(tables);
+    write_jpeg_header(tables_name, r.name, info);
     const uint8_t* head = info->components == 1 ? grey_header_template : colour_header_template;
     uint32_t head_size = info->components == 1 ? grey_template_size : colour_template_size;
     std::memcpy(r.buf, header_prefix, header_prefix_size);

@@ -4,9 +4,13 @@
 #include "formats/jpeg_header_writer.h"
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
+#include <system_error>
+#include <vector>
 
 #include "formats/header_templates.h"
+#include "formats/output_file.h"
 #include "platform/kernel.h"
 #include "state/messages.h"
 
@@ -19,15 +23,32 @@ void put16(uint8_t* at, unsigned v) {
     at[1] = uint8_t(v & 0xFF);
 }
 
-// Step 1: create (truncating) and reopen for reading and writing.
-HFILE create_tables_file(const char* path) {
-    HFILE file = _lcreat(path, 0);
-    if (file == HFILE_ERROR) return HFILE_ERROR;
-    _lclose(file);
-    return _lopen(path, OF_READWRITE);
+// A tables file name that may be written: no symbolic link, and not the compact file itself.
+bool may_write_tables_file(const char* path, const char* source) {
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return false;
+    return !is_same_file(path, source);
 }
 
-// Step 2: both comment areas hold the notice and what their tables are for.
+// True when the file `path` holds exactly `bytes` (it need not be written again).
+bool holds(const char* path, const std::vector<uint8_t>& bytes) {
+    HFILE file = _lopen(path, OF_READ);
+    if (file == HFILE_ERROR) return false;
+    std::vector<uint8_t> present(bytes.size() + 1);
+    long got = _hread(file, present.data(), long(present.size()));
+    _lclose(file);
+    return got == long(bytes.size()) && std::memcmp(present.data(), bytes.data(), bytes.size()) == 0;
+}
+
+// Writes the file whole (a new file renamed over the old one); false when that fails.
+bool write_whole(const char* path, const std::vector<uint8_t>& bytes) {
+    output_file out;
+    if (!begin_output_file(path, &out)) return false;
+    bool written = _hwrite(out.handle, bytes.data(), long(bytes.size())) == long(bytes.size());
+    return finish_output(out, written) && written;
+}
+
+// Both comment areas hold the notice and what their tables are for.
 void fill_comment_areas() {
     uint8_t* grey = grey_header_template + grey_template_segments[seg_com].offset + 4;
     uint8_t* colour = colour_header_template + colour_template_segments[seg_com].offset + 4;
@@ -97,27 +118,21 @@ void complete_colour_template(const file_info* info, const scaled_tables& q) {
     set_restart_interval(colour_header_template, colour_template_segments, info, mcu_width);
 }
 
-// Step 6: SOI, the template's COM, DQT and DHT segments, EOI; returns the bytes written.
-uint32_t write_tables_only(HFILE file, const uint8_t* tmpl, const template_segment* segments) {
+// The tables-only stream: SOI, the template's COM, DQT and DHT segments, EOI.
+std::vector<uint8_t> tables_only(const uint8_t* tmpl, const template_segment* segments) {
     static const uint8_t soi[2] = {0xFF, 0xD8};
     static const uint8_t eoi[2] = {0xFF, 0xD9};
-    uint32_t written = 0;
-    auto put = [&](const void* bytes, UINT count) {
-        UINT n = _lwrite(file, bytes, count);
-        if (n != UINT(HFILE_ERROR)) written += n;
-    };
-    put(soi, 2);
+    std::vector<uint8_t> bytes(soi, soi + 2);
     for (int seg : {seg_com, seg_dqt, seg_dht})
-        put(tmpl + segments[seg].offset, segments[seg].length);
-    put(eoi, 2);
-    return written;
+        bytes.insert(bytes.end(), tmpl + segments[seg].offset,
+                     tmpl + segments[seg].offset + segments[seg].length);
+    bytes.insert(bytes.end(), eoi, eoi + 2);
+    return bytes;
 }
 
 }  // namespace
 
-HFILE write_jpeg_header(const char* path, file_info* info) {
-    HFILE file = create_tables_file(path);
-    if (file == HFILE_ERROR) fail(message::unable_to_open_tables, path);
+int16_t write_jpeg_header(const char* path, const char* source, file_info* info) {
     fill_comment_areas();
     scaled_tables q;
     scale_quant_table(base_luma_quant, info->y_quality, q.luma);
@@ -128,11 +143,14 @@ HFILE write_jpeg_header(const char* path, file_info* info) {
     else
         complete_colour_template(info, q);
     std::memcpy(header_prefix, built_in_header_prefix, header_prefix_size);
-    if (file == HFILE_ERROR) return HFILE_ERROR;
-    info->data_offset =
-        grey ? write_tables_only(file, grey_header_template, grey_template_segments)
-             : write_tables_only(file, colour_header_template, colour_template_segments);
-    return file;
+    std::vector<uint8_t> bytes =
+        grey ? tables_only(grey_header_template, grey_template_segments)
+             : tables_only(colour_header_template, colour_template_segments);
+    if (!may_write_tables_file(path, source) ||
+        (!holds(path, bytes) && !write_whole(path, bytes)))
+        return fail(message::unable_to_open_tables, path);
+    info->data_offset = uint32_t(bytes.size());
+    return 0;
 }
 
 }  // namespace zj

@@ -1,9 +1,12 @@
-// create_output_file: decides the output format from the destination's extension, creates the
-// file and writes its complete header; the expand driver then writes the pixel rows.
+// The output file's owner and create_output_file: decides the output format from the
+// destination's extension, begins the new file and writes its complete header; the expand driver
+// then writes the pixel rows, and the finished file replaces the destination whole.
 #include "formats/output_file.h"
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "formats/file_name_rules.h"
 #include "formats/identification.h"
@@ -121,29 +124,37 @@ output_file::~output_file() {
     finish_output(*this, false);
 }
 
-bool create_empty_file(const char* name, output_file* out) {
-    HFILE file = _lcreat(name, 0);
-    if (file == HFILE_ERROR) return false;
-    _lclose(file);
-    out->created = true;
+bool begin_output_file(const char* name, output_file* out) {
+    finish_output(*out, false);
+    if (!name || !name[0]) return false;
+    out->handle = zivo_create_replacement(name);
+    if (out->handle == HFILE_ERROR) return false;
     out->name = name;
-    out->handle = _lopen(name, OF_READWRITE);
-    return out->handle != HFILE_ERROR;
+    return true;
 }
 
-void finish_output(output_file& out, bool keep) {
-    if (out.handle != HFILE_ERROR) _lclose(out.handle);
+bool finish_output(output_file& out, bool keep) {
+    if (out.handle == HFILE_ERROR) return true;  // no file was begun
+    HFILE file = out.handle;
     out.handle = HFILE_ERROR;
-    if (out.created && !keep) {
-        OFSTRUCT of;
-        OpenFile(out.name.c_str(), &of, OF_DELETE);
-    }
-    out.created = false;
+    if (keep) return zivo_commit_replacement(file) != FALSE;
+    _lclose(file);  // a new file that is not kept is removed
+    return true;
 }
 
-int16_t create_output_file(char* name, file_info* info, bool bottom_up, output_file* out) {
+bool is_same_file(const char* a, const char* b) {
+    if (!a || !b || !a[0] || !b[0]) return false;
+    std::error_code error;
+    bool same = std::filesystem::equivalent(a, b, error);
+    return !error && same;
+}
+
+int16_t create_output_file(char* name, file_info* info, bool bottom_up, const char* source,
+                           output_file* out) {
     const char* extension = checked_extension(name);
     if (!extension) return fail(message::invalid_filename, name);
+    // Writing the source over itself would destroy it: refused before anything is written.
+    if (is_same_file(name, source)) return fail(message::invalid_destination, name);
     info->pixel_type = pixel_undecodable;
 
     output_header h;
@@ -155,6 +166,8 @@ int16_t create_output_file(char* name, file_info* info, bool bottom_up, output_f
         case 'H': {
             if (!extension_is(extension, "HDR")) return fail(message::cannot_encode, name);
             if (int16_t status = prepare_described(name, info, h)) return status;
+            // The description names its data file: the source image is not one.
+            if (is_same_file(name, source)) return fail(message::invalid_destination, name);
             break;
         }
         case 'T':
@@ -171,8 +184,8 @@ int16_t create_output_file(char* name, file_info* info, bool bottom_up, output_f
     }
     info->data_offset = h.size;
 
-    if (!create_empty_file(name, out)) return fail(message::unable_to_open_file, name);
-    // A file whose header could not be written is removed by its owner, and the failure is
+    if (!begin_output_file(name, out)) return fail(message::unable_to_open_file, name);
+    // A file whose header could not be written is abandoned by its owner, and the failure is
     // reported.
     if (!write_header(out->handle, h)) return fail(message::unable_to_write, name);
     if (h.grey_table) info->data_offset += uint32_t(grey_table_size);

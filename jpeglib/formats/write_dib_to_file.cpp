@@ -1,5 +1,5 @@
-// JDLL_WRITEDIBTOFILE: saves a packed DIB held in memory (information header, colour table,
-// pixels) as a BMP file.
+// The work of JDLL_WRITEDIBTOFILE: saves a packed DIB held in memory (information header, colour
+// table, pixels) as a BMP file, written whole.
 #include <cstring>
 
 #include "formats/byte_order.h"
@@ -47,10 +47,7 @@ bool write_all(HFILE file, const void* bytes, uint64_t count) {
 
 }  // namespace
 
-}  // namespace zj
-
-extern "C" int16_t JDLL_WRITEDIBTOFILE(const BITMAPINFOHEADER* dib, const char* name) {
-    using namespace zj;
+int16_t write_dib_to_file(const BITMAPINFOHEADER* dib, const char* name) {
     if (!dib || !name) return -1;
     uint32_t colours = colour_count(dib);
     if (colours > max_colours || dib->biSize < min_info_header_size ||
@@ -66,12 +63,14 @@ extern "C" int16_t JDLL_WRITEDIBTOFILE(const BITMAPINFOHEADER* dib, const char* 
     put_le32(file_header + 10, off_bits);                    // bfOffBits
 
     output_file out;
-    if (!create_empty_file(name, &out)) return -1;
+    if (!begin_output_file(name, &out)) return -1;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(dib);
     bool written = write_all(out.handle, file_header, sizeof file_header) &&
                    write_all(out.handle, bytes, table_end) &&
                    write_all(out.handle, bytes + table_end, pixels);
-    // A partly written file is removed and the failure reported.
-    finish_output(out, written);
-    return written ? 0 : -1;
+    // Only a file written whole replaces the destination; a failure leaves it as it was.
+    bool kept = finish_output(out, written);
+    return written && kept ? 0 : -1;
 }
+
+}  // namespace zj

@@ -12,6 +12,30 @@
  * c_quality 68, status 70, user_area 72, reserved 98, info 136; size 144.
  * 64-bit offsets of jfif_info: units 0, x_density 2, y_density 4, thumb_width 6, thumb_height 8,
  * thumbnail 16, comment 24; size 32 (32-bit build: thumbnail 12, comment 16; size 20).
+ *
+ * Threads. The library's state is one per process: its tables, the registered procedures, the
+ * static input buffer and the working buffers of the convenience entries. Calls from several
+ * threads are safe all the same: every entry holds one process-wide lock while it runs, so calls
+ * take turns and each gives the result it would give alone (a long expansion makes the other
+ * threads' calls wait for it). A callback of a running expansion may call entries on its own
+ * thread, with the results documented for such nested calls (an expansion asked for there does
+ * nothing and returns 0); it must not wait for another thread that calls the library, which
+ * waits for it in turn. The registered meter, abort and advisory procedures are the process's:
+ * an expansion calls the ones registered when it runs, whichever thread registered them. The
+ * message buffer is kept per thread: jdll_GetLastMessage gives the message of the calling
+ * thread's own last failing call. The static input buffer may be the in_buf of calls in several
+ * threads, as they take turns; no thread may write into it while another thread's call runs.
+ *
+ * Failures. No C++ exception ever leaves an entry: the lack of memory, or an exception thrown by
+ * a caller's callback, ends the call with its failure value (in a control block, status
+ * JPEG_SYSTEM_ERROR) and a message. A null control block gives JPEG_SYSTEM_ERROR.
+ *
+ * Output files (an expansion's, JDLL_WRITEDIBTOFILE's, the tables-only file of a compact file)
+ * are written whole: a new file in the destination's directory (beside the file a symbolic link
+ * points to) takes the destination's name, with its owner and mode, only when it is complete. A
+ * failed, aborted or killed request never changes a file that existed before it. A destination
+ * that is no regular file (a device, a FIFO), is read-only or is the source file itself is
+ * refused before anything is written; so are sources that are no regular file.
  */
 #ifndef ZIVOJPEG_H
 #define ZIVOJPEG_H
@@ -176,14 +200,23 @@ typedef struct file_info {
 } file_info;
 
 /* ---- The optional JFIF information record ------------------------------------------------- */
+/* The bytes a thumbnail buffer must hold: the RGB bytes of the largest thumbnail the query copies
+ * (10,000 pixels, 3 bytes each). A JFIF thumbnail of more pixels is not copied; thumb_width and
+ * thumb_height still give its size. */
+#define JPEG_THUMBNAIL_BUFFER_SIZE 30000
+/* The bytes a comment buffer must hold. */
+#define JPEG_COMMENT_BUFFER_SIZE 145
+
 typedef struct jfif_info {
     uint16_t units;
     uint16_t x_density;
     uint16_t y_density;
     uint16_t thumb_width;
     uint16_t thumb_height;
-    uint8_t* thumbnail; /* caller's buffer for the thumbnail's RGB bytes, or null */
-    char* comment;      /* caller's buffer of at least 145 bytes for the first comment, or null */
+    uint8_t* thumbnail; /* caller's buffer of JPEG_THUMBNAIL_BUFFER_SIZE bytes for the thumbnail's
+                           RGB bytes, or null */
+    char* comment;      /* caller's buffer of JPEG_COMMENT_BUFFER_SIZE bytes for the first
+                           comment, or null */
 } jfif_info;
 
 /* ---- Exports ------------------------------------------------------------------------------ */
@@ -193,9 +226,12 @@ int LIBMAIN(HINSTANCE instance, WORD data_segment, WORD heap_size, LPSTR command
 int WEP(int exit_code);
 
 /* What the source in ctl holds (kind, size, sampling, quality) and the buffer sizes an expansion
- * of it to a DIB needs; returns the status. */
+ * of it to a DIB needs; returns the status. ctl->info, when set, receives the JFIF record: its
+ * thumbnail buffer (when set) must hold JPEG_THUMBNAIL_BUFFER_SIZE bytes and its comment buffer
+ * JPEG_COMMENT_BUFFER_SIZE, whatever the file's thumbnail (a smaller buffer can be overrun). For a
+ * compact JPEG file the query writes the tables-only file ZIVOJPEG.DAT beside it. */
 int16_t jpeg_dll_query(jpeg_control* ctl);
-/* The same as jpeg_dll_query (ctl->info, when set, receives the JFIF record). */
+/* The same as jpeg_dll_query. */
 int16_t JPEG_DLL_QUERYJFIF(jpeg_control* ctl);
 /* Expands the source in ctl to its destination with the caller's buffers; returns the status. */
 int16_t jpeg_dll_expand(jpeg_control* ctl);
@@ -239,7 +275,8 @@ int16_t jdll_GetDefPalIndex(uint16_t* block, int16_t type);
 uint32_t JDLL_CALIBEXPAND(void);
 /* A new DIB of random pixels (8 or 24 bits, width at most 3000); 0 on failure. */
 HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bit_count);
-/* The library's static input buffer when `size` is JPEG_STATIC_BUFFER_SIZE, else null. */
+/* The library's static input buffer when `size` is JPEG_STATIC_BUFFER_SIZE, else null (one per
+ * process; see Threads above). */
 void* JDLL_GETSTATICHUFBUF(uint32_t size);
 /* An uncompressed image file opened and positioned at its pixels; HFILE_ERROR for a JPEG file
  * or a failure, 0 when the library is not initialised. */

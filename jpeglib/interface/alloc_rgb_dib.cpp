@@ -2,11 +2,13 @@
 // callers that want the library's DIB layout (header, colour table, bottom-up rows).
 #include <cstring>
 
+#include "interface/entry_guard.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
 
-extern "C" HGLOBAL JDLL_ALLOCRGBDIB(uint32_t width, uint32_t height, uint16_t bit_count,
-                                    uint32_t colours) {
+namespace {
+
+HGLOBAL allocate_rgb_dib(uint32_t width, uint32_t height, uint16_t bit_count, uint32_t colours) {
     if (bit_count == 8 && colours == 0) colours = 256;
     if (bit_count != 8 && bit_count != 24) return 0;
     if (colours > 256) colours = 256;
@@ -42,4 +44,11 @@ extern "C" HGLOBAL JDLL_ALLOCRGBDIB(uint32_t width, uint32_t height, uint16_t bi
         }
     GlobalUnlock(h);
     return h;
+}
+
+}  // namespace
+
+extern "C" HGLOBAL JDLL_ALLOCRGBDIB(uint32_t width, uint32_t height, uint16_t bit_count,
+                                    uint32_t colours) {
+    return zj::guarded(HGLOBAL(0), [&] { return allocate_rgb_dib(width, height, bit_count, colours); });
 }

@@ -3,6 +3,7 @@
 // working buffers, expands and frees them again.
 #include <cstring>
 
+#include "interface/entry_guard.h"
 #include "interface/working_buffers.h"
 #include "platform/kernel.h"
 #include "state/library_state.h"
@@ -51,9 +52,7 @@ HGLOBAL expand_to_new_dib(jpeg_control* ctl, uint32_t colours) {
     return 0;
 }
 
-}  // namespace
-
-extern "C" uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destination) {
+uint32_t expand_file_to_file(const char* source, const char* destination) {
     if (zj::lib.busy) return 0;  // see JDLL_EXPNFILETODIB
     jpeg_control ctl;
     std::memset(&ctl, 0, sizeof ctl);
@@ -82,7 +81,7 @@ extern "C" uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destinat
     return rate > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(rate);
 }
 
-extern "C" HGLOBAL JDLL_EXPNFILETODIB(const char* source, uint32_t colours) {
+HGLOBAL expand_file_to_dib(const char* source, uint32_t colours) {
     // Called from a callback of a running expansion: a nested expansion does nothing, and the
     // library's working buffers, which the running one may be using, must not be replaced.
     if (zj::lib.busy) return 0;
@@ -96,11 +95,25 @@ extern "C" HGLOBAL JDLL_EXPNFILETODIB(const char* source, uint32_t colours) {
     return expand_to_new_dib(&ctl, colours);
 }
 
-extern "C" HGLOBAL jdll_ExpnJdibToDib(const BITMAPINFOHEADER* jpeg_dib, uint32_t colours) {
+HGLOBAL expand_jpeg_dib_to_dib(const BITMAPINFOHEADER* jpeg_dib, uint32_t colours) {
     if (zj::lib.busy) return 0;  // see JDLL_EXPNFILETODIB
     jpeg_control ctl;
     std::memset(&ctl, 0, sizeof ctl);
     ctl.src_type = SourceMemDib;
     ctl.src = const_cast<BITMAPINFOHEADER*>(jpeg_dib);
     return expand_to_new_dib(&ctl, colours);
+}
+
+}  // namespace
+
+extern "C" uint32_t JDLL_EXPNFILETOFILE(const char* source, const char* destination) {
+    return zj::guarded(uint32_t(0), [&] { return expand_file_to_file(source, destination); });
+}
+
+extern "C" HGLOBAL JDLL_EXPNFILETODIB(const char* source, uint32_t colours) {
+    return zj::guarded(HGLOBAL(0), [&] { return expand_file_to_dib(source, colours); });
+}
+
+extern "C" HGLOBAL jdll_ExpnJdibToDib(const BITMAPINFOHEADER* jpeg_dib, uint32_t colours) {
+    return zj::guarded(HGLOBAL(0), [&] { return expand_jpeg_dib_to_dib(jpeg_dib, colours); });
 }

@@ -9,6 +9,7 @@
 #include "formats/identify.h"
 #include "formats/jpeg_header_parser.h"
 #include "formats/source_reader.h"
+#include "interface/entry_guard.h"
 #include "interface/initialisation.h"
 #include "platform/kernel.h"
 #include "state/library_state.h"
@@ -88,5 +89,5 @@ int16_t query_file_info(const char* name, file_info* info) {
 }  // namespace zj
 
 extern "C" int16_t jdll_QZFileQuery(const char* name, file_info* info) {
-    return zj::query_file_info(name, info);
+    return zj::guarded(int16_t(-1), [&] { return zj::query_file_info(name, info); });
 }

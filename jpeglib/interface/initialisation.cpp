@@ -4,6 +4,7 @@
 
 #include "decode/table_memory.h"
 #include "expansion/header_tables.h"
+#include "interface/entry_guard.h"
 #include "palette/palette_tables.h"
 #include "platform/kernel.h"
 #include "state/library_state.h"
@@ -52,11 +53,13 @@ int init_guard() {
 }  // namespace zj
 
 extern "C" int LIBMAIN(HINSTANCE instance, WORD, WORD heap_size, LPSTR) {
-    zj::lib.instance = instance;
-    if (heap_size != 0) UnlockSegment(UINT(-1));
-    return 1;
+    return zj::guarded(0, [&] {
+        zj::lib.instance = instance;
+        if (heap_size != 0) UnlockSegment(UINT(-1));
+        return 1;
+    });
 }
 
 extern "C" int WEP(int) {
-    return 1;
+    return zj::guarded(0, [] { return 1; });
 }

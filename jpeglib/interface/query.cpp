@@ -8,6 +8,7 @@
 #include "formats/identify.h"
 #include "formats/jpeg_header_parser.h"
 #include "formats/source_reader.h"
+#include "interface/entry_guard.h"
 #include "interface/initialisation.h"
 #include "platform/kernel.h"
 #include "state/library_state.h"
@@ -181,9 +182,9 @@ int16_t query_source(jpeg_control* ctl) {
 }  // namespace zj
 
 extern "C" int16_t jpeg_dll_query(jpeg_control* ctl) {
-    return zj::query_source(ctl);
+    return zj::guarded_request(ctl, zj::query_source);
 }
 
 extern "C" int16_t JPEG_DLL_QUERYJFIF(jpeg_control* ctl) {
-    return zj::query_source(ctl);
+    return zj::guarded_request(ctl, zj::query_source);
 }

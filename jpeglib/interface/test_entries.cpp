@@ -6,6 +6,7 @@
 
 #include "decode/copy_huge.h"
 #include "formats/identify.h"
+#include "interface/entry_guard.h"
 #include "interface/initialisation.h"
 #include "interface/random_generator.h"
 #include "platform/kernel.h"
@@ -57,13 +58,9 @@ void fill_random(uint8_t* at, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) at[i] = uint8_t(next_random());
 }
 
-}  // namespace
-
-}  // namespace zj
-
-extern "C" uint32_t JDLL_CALIBEXPAND(void) {
+uint32_t calibrate() {
     DWORD elapsed = 0;
-    HGLOBAL dib = zj::expand_calibration_picture(&elapsed);
+    HGLOBAL dib = expand_calibration_picture(&elapsed);
     if (!dib) return 0;
     uint32_t result = 0;
     if (auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))) {
@@ -79,8 +76,8 @@ extern "C" uint32_t JDLL_CALIBEXPAND(void) {
     return result;
 }
 
-extern "C" HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bit_count) {
-    if (width > zj::largest_random_width) width = zj::largest_random_width;
+HGLOBAL build_random_dib(int16_t width, int16_t height, int16_t bit_count) {
+    if (width > largest_random_width) width = largest_random_width;
     if (width < 1 || height < 1) return 0;
     uint32_t row_bytes, entries;
     if (bit_count == 8) {
@@ -106,12 +103,12 @@ extern "C" HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bi
     uint8_t* pixels = reinterpret_cast<uint8_t*>(header) + header->biSize + 4 * header->biClrUsed;
     if (bit_count == 8) {
         // Every byte of the image, row padding included.
-        zj::fill_random(pixels, header->biSizeImage);
+        fill_random(pixels, header->biSizeImage);
     } else {
         // Each row's pixels; its padding stays 0.
         for (int16_t y = 0; y < height; ++y) {
-            zj::fill_random(row, 3 * uint32_t(width));
-            zj::copy_row(pixels + uint32_t(y) * row_bytes, row, 3 * uint32_t(width));
+            fill_random(row, 3 * uint32_t(width));
+            copy_row(pixels + uint32_t(y) * row_bytes, row, 3 * uint32_t(width));
         }
     }
     GlobalUnlock(scratch);
@@ -120,23 +117,41 @@ extern "C" HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bi
     return dib;
 }
 
-extern "C" void* JDLL_GETSTATICHUFBUF(uint32_t size) {
-    return size == JPEG_STATIC_BUFFER_SIZE ? zj::static_input_buffer : nullptr;
-}
-
-extern "C" HFILE JDLL_SEEKFILEPIXELS(const char* name) {
-    if (zj::init_guard() == 0) return 0;
+HFILE seek_file_pixels(const char* name) {
+    if (init_guard() == 0) return 0;
     // Identification may rewrite the name (a raw description names its data file), so it works
     // on a copy in its own 80-byte buffer; a longer name is refused rather than cut to another.
-    if (!name || std::strlen(name) >= size_t(zj::name_capacity)) return HFILE_ERROR;
-    char buffer[zj::name_capacity] = {};
+    if (!name || std::strlen(name) >= size_t(name_capacity)) return HFILE_ERROR;
+    char buffer[name_capacity] = {};
     std::strcpy(buffer, name);
     file_info info{};
     HFILE file;
-    zj::identify_file(buffer, &info, &file);
+    identify_file(buffer, &info, &file);
     if (info.file_type == FILE_JPEG) {
         if (file != HFILE_ERROR) _lclose(file);
         return HFILE_ERROR;
     }
     return file;
+}
+
+}  // namespace
+
+}  // namespace zj
+
+extern "C" uint32_t JDLL_CALIBEXPAND(void) {
+    return zj::guarded(uint32_t(0), [] { return zj::calibrate(); });
+}
+
+extern "C" HGLOBAL JDLL_BUILDRANDOMDIB(int16_t width, int16_t height, int16_t bit_count) {
+    return zj::guarded(HGLOBAL(0), [&] { return zj::build_random_dib(width, height, bit_count); });
+}
+
+extern "C" void* JDLL_GETSTATICHUFBUF(uint32_t size) {
+    return zj::guarded(static_cast<void*>(nullptr), [&]() -> void* {
+        return size == JPEG_STATIC_BUFFER_SIZE ? zj::static_input_buffer : nullptr;
+    });
+}
+
+extern "C" HFILE JDLL_SEEKFILEPIXELS(const char* name) {
+    return zj::guarded(HFILE(HFILE_ERROR), [&] { return zj::seek_file_pixels(name); });
 }

@@ -7,7 +7,9 @@ namespace zj {
 library_state lib;
 
 namespace {
-char message_buffer[message_capacity];
+// One buffer per thread: a thread's message is that of its own last failing call, whatever other
+// threads call in between.
+thread_local char message_buffer[message_capacity];
 
 void append(const char* text) {
     size_t used = std::strlen(message_buffer);
@@ -36,4 +38,3 @@ const char* message_text() { return message_buffer; }
 
 }  // namespace zj
 
-extern "C" const char* jdll_GetLastMessage(void) { return zj::message_text(); }

@@ -1,6 +1,7 @@
 // The library-wide state of ZIVOJPEG: one instance per loaded library, shared by every caller.
-// The library is single-threaded and not re-entrant; callbacks made during an expansion may call
-// other entries, which is why the busy and keep-locked flags exist.
+// The entries take turns (interface/entry_guard.h): only one call of one thread runs at a time,
+// and callbacks made during an expansion may call other entries on that thread, which is why the
+// busy and keep-locked flags exist.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +33,8 @@ struct library_state {
 
 extern library_state lib;
 
-// The message buffer: each failure composes one text here; the library never shows it.
+// The message buffer (one per thread): each failure composes one text here; the library never
+// shows it.
 constexpr int message_capacity = 256;
 void message_clear();
 void message_set(const char* text);                        // replaces the text

@@ -19,6 +19,8 @@ constexpr message_entry table[] = {
     {"  Unsupported Conversion - abort\n", JPEG_UNSUPPORTED},
     {"  Memory DIB Allocation Error  - abort\n", JPEG_SYSTEM_ERROR},
     {"  abort - buffer not allocated \n", JPEG_SYSTEM_ERROR},
+    {"  jpeg_control is missing - abort\n", JPEG_SYSTEM_ERROR},
+    {"  Unexpected Exception - abort\n", JPEG_SYSTEM_ERROR},
     {"  abort - unable to open file: ", JPEG_FILE_ACCESS},
     {"  abort - unable to open: ", JPEG_FILE_ACCESS},
     {"  abort - unable to read file: ", JPEG_FILE_ACCESS},

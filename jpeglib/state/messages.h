@@ -21,6 +21,8 @@ enum class message : uint8_t {
     unsupported_conversion,   // the output cannot be made from these pixels
     memory_dib_unusable,      // the memory DIB destination cannot take the image
     no_buffer,                // the header reader has no working buffer
+    no_control_block,         // an entry was given a null control block
+    unexpected_exception,     // an exception (from a callback) ended the call
     // Reading a source.
     unable_to_open_file,  // a source or output file could not be opened
     unable_to_open,       // identification could not reopen a file

@@ -206,9 +206,7 @@ TEST(CompactFileQuality, DqtTablesFollowTheFactors) {
         info.sampling = SAMPLING_MR;
         info.y_quality = c.y;
         info.c_quality = c.c;
-        HFILE h = zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), &info);
-        ASSERT_NE(h, HFILE_ERROR);
-        _lclose(h);
+        ASSERT_EQ(zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), nullptr, &info), 0);
         EXPECT_EQ(info.data_offset, 708u);
         const uint8_t* dqt =
             zj::colour_header_template + zj::colour_template_segments[zj::seg_dqt].offset;
@@ -228,7 +226,7 @@ TEST(CompactFileQuality, DqtTablesFollowTheFactors) {
     info.components = 3;
     info.y_quality = -8;
     info.c_quality = 20;
-    _lclose(zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), &info));
+    zj::write_jpeg_header(dir.file("ZIVOJPEG.DAT").c_str(), nullptr, &info);
     EXPECT_EQ(dqt[5], 1);  // (16 + 8) / 16
     EXPECT_EQ(dqt[6], 1);  // (11 + 8) / 16
     EXPECT_EQ(dqt[70 + 63], 90);
@@ -280,7 +278,7 @@ TEST(CompactFileUnwritableDirectory, ParseSucceedsWithThisFilesHeader) {
     }
 }
 
-// The writer alone: a file it cannot create gives -1 and the message, and the
+// The writer alone: a file it cannot create gives status 7 and the message, and the
 // templates are completed all the same.
 TEST(HeaderWriter, UncreatableFileStillCompletesTheTemplates) {
     scratch_dir dir;
@@ -293,7 +291,7 @@ TEST(HeaderWriter, UncreatableFileStillCompletesTheTemplates) {
     info.data_offset = 16;
     zj::message_clear();
     std::string path = dir.file("ZIVOJPEG.DAT");
-    EXPECT_EQ(zj::write_jpeg_header(path.c_str(), &info), HFILE_ERROR);
+    EXPECT_EQ(zj::write_jpeg_header(path.c_str(), nullptr, &info), JPEG_FILE_ACCESS);
     EXPECT_EQ(std::string(zj::message_text()),
               "  abort - unable to open JPEG output file: " + path + "\n");
     EXPECT_EQ(info.data_offset, 16u);

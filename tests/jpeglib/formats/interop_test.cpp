@@ -90,7 +90,7 @@ bool write_image(const std::string& path, uint16_t components, uint16_t pixel_fo
     char name[80] = {};
     std::strncpy(name, path.c_str(), 79);
     zj::output_file out;
-    if (zj::create_output_file(name, &info, pixel_format & PIXEL_BOTTOM_UP, &out) != 0)
+    if (zj::create_output_file(name, &info, pixel_format & PIXEL_BOTTOM_UP, nullptr, &out) != 0)
         return false;
     HFILE file = out.handle;
     bytes rows;
@@ -122,8 +122,7 @@ bool write_image(const std::string& path, uint16_t components, uint16_t pixel_fo
         }
     }
     bool ok = _lwrite(file, rows.data(), UINT(rows.size())) == rows.size();
-    zj::finish_output(out, ok);
-    return ok;
+    return zj::finish_output(out, ok) && ok;
 }
 
 class Interop : public ::testing::Test {

@@ -36,7 +36,7 @@ bytes slice(const bytes& b, size_t from, size_t count) {
 }
 
 struct created {
-    HFILE file;
+    bool made;  // the file was written and put in place
     int16_t status;
     file_info info;
     std::string message;
@@ -53,16 +53,12 @@ created create(const std::string& path, uint32_t width, uint32_t height, uint16_
     std::strncpy(name, path.c_str(), 79);
     zj::message_clear();
     {
-        // The test takes the handle of a file that was made; a failure's file is removed by its
-        // owner here.
+        // A file that was begun is kept (put in place) here; a failure's file is abandoned by
+        // its owner.
         zj::output_file out;
-        r.status = zj::create_output_file(name, &r.info, pixel_format & PIXEL_BOTTOM_UP, &out);
-        r.file = HFILE_ERROR;
-        if (r.status == 0) {
-            r.file = out.handle;
-            out.handle = HFILE_ERROR;
-            out.created = false;
-        }
+        r.status = zj::create_output_file(name, &r.info, pixel_format & PIXEL_BOTTOM_UP, nullptr,
+                                          &out);
+        r.made = r.status == 0 && zj::finish_output(out, true);
     }
     r.message = zj::message_text();
     r.name = name;
@@ -74,9 +70,8 @@ class OutputFile : public ::testing::Test {
     TempDir dir;
     // Creates the file, closes it and returns its bytes.
     bytes written(created& r) {
-        EXPECT_NE(r.file, HFILE_ERROR) << r.message;
+        EXPECT_TRUE(r.made) << r.message;
         EXPECT_EQ(r.status, 0);
-        if (r.file != HFILE_ERROR) _lclose(r.file);
         return read_file(r.name);
     }
 };
@@ -212,7 +207,7 @@ TEST_F(OutputFile, RefusedDestinations) {
         SCOPED_TRACE(std::string(r.name) + " " + std::to_string(r.components));
         std::string path = dir.file(r.name);
         created c = create(path, r.width, 4, r.components);
-        EXPECT_EQ(c.file, HFILE_ERROR);
+        EXPECT_FALSE(c.made);
         EXPECT_EQ(c.message, r.message + path + "\n");
         EXPECT_EQ(c.status, r.status);
         EXPECT_FALSE(std::filesystem::exists(path));
@@ -220,13 +215,16 @@ TEST_F(OutputFile, RefusedDestinations) {
     EXPECT_EQ(zivo_open_file_count(), 0u);
 }
 
-TEST_F(OutputFile, HeaderThatCannotBeWrittenIsReportedAndRemoved) {
+// A destination that leads to a device is no file to replace: refused before anything is
+// written, and the link stays.
+TEST_F(OutputFile, DeviceDestinationIsRefusedAndKept) {
     std::string path = dir.file("FULL.BMP");
     std::filesystem::create_symlink("/dev/full", path);
     created c = create(path, 8, 4, 3);
-    EXPECT_EQ(c.file, HFILE_ERROR);
+    EXPECT_FALSE(c.made);
     EXPECT_EQ(c.status, JPEG_FILE_ACCESS);
-    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(c.message, "  abort - unable to open file: " + path + "\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(zivo_open_file_count(), 0u);
 }
 
@@ -281,7 +279,7 @@ TEST_F(DescribedDestination, Refused) {
         std::filesystem::remove(hdr);
         if (!r.text.empty()) describe(r.text);
         created c = create(hdr, 4, 3, 1);
-        EXPECT_EQ(c.file, HFILE_ERROR);
+        EXPECT_FALSE(c.made);
         EXPECT_EQ(c.message, r.message + hdr + "\n");
         EXPECT_EQ(c.status, r.status);
         EXPECT_FALSE(std::filesystem::exists(data));
@@ -414,7 +412,7 @@ TEST_F(OutputFile, WriteDibToFileFailures) {
     std::string full = dir.file("FULL.BMP");
     std::filesystem::create_symlink("/dev/full", full);
     EXPECT_EQ(JDLL_WRITEDIBTOFILE(header, full.c_str()), -1);
-    EXPECT_FALSE(std::filesystem::is_symlink(full));
+    EXPECT_TRUE(std::filesystem::is_symlink(full));  // a device behind a link is not replaced
     bytes too_many = packed_dib(3, 2, 8, 300, 0, 8, 8);
     EXPECT_EQ(JDLL_WRITEDIBTOFILE(reinterpret_cast<const BITMAPINFOHEADER*>(too_many.data()),
                                   dir.file("X.BMP").c_str()),
