@@ -10,4 +10,5 @@ struct zivojpeg_command {
 
 extern const zivojpeg_command zivojpeg_commands[];  // ends with a null name
 
-constexpr int usage_error = 64;
+constexpr int usage_error = 64;   // EX_USAGE: the command line is wrong
+constexpr int output_error = 74;  // EX_IOERR: the standard output could not be written

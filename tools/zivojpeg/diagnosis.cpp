@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "zivojpeg.h"
@@ -32,6 +34,9 @@ const char* frame_kind(uint8_t marker) {
 }  // namespace
 
 std::string unsupported_frame_note(const char* path) {
+    // Only a file on disk: a FIFO would block the read, a device would feed it without end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return "";
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return "";
     // The segments before the first scan rarely pass 1 MB (EXIF thumbnails, ICC profiles).

@@ -11,5 +11,5 @@ const char* status_text(int status);
 
 // When the JPEG stream in `path` has a frame the library cannot expand, one line (ending in a
 // line break) that names it; otherwise an empty string. Reads the file's marker segments up to
-// the first scan.
+// the first scan (nothing of a name that leads to no regular file).
 std::string unsupported_frame_note(const char* path);

@@ -1,32 +1,24 @@
 // zivojpeg expand: expands JPEG files into BMP, TIFF, Targa or described raw files with the
-// library, showing progress on a terminal and stopping cleanly on Ctrl-C.
+// library, showing progress on a terminal and stopping cleanly on Ctrl-C, SIGTERM and SIGHUP.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "diagnosis.h"
+#include "interruption.h"
 #include "library_names.h"
 #include "zivojpeg.h"
 
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
 bool show_progress = false;
 bool progress_drawn = false;
-
-void on_interrupt(int) {
-    interrupted = 1;
-}
-
-int16_t abort_on_interrupt(uint32_t) {
-    return interrupted ? 1 : 0;
-}
 
 // Draws "[#####.....]  50%" on stderr; the library's final call reports (100, 100).
 int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
@@ -80,9 +72,18 @@ int16_t expand_one(const char* source, const char* destination) {
     if (progress_drawn) std::fputc('\n', stderr);
     return ctl.status;
 }
-void report(const library_names& names, const char* source, int status) {
+void report(const library_names& names, const char* source, const std::string& destination,
+            int status) {
     std::fprintf(stderr, "zivojpeg expand: %s: %s (status %d)\n", source, status_text(status),
                  status);
+    if (status == JPEG_ABORTED) {
+        // The library composes no message for an abort (its buffer still holds the advisory
+        // text of the running expansion): the account is the tool's.
+        const char* signal = interrupting_signal();
+        std::fprintf(stderr, "  stopped by %s; %s is as it was before\n", signal ? signal : "request",
+                     destination.c_str());
+        return;
+    }
     std::string message = names.in_user_terms(jdll_GetLastMessage());
     if (!message.empty())
         std::fprintf(stderr, "%s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
@@ -106,9 +107,12 @@ int usage(FILE* out, int code) {
         "\n"
         "Expands JPEG files (JFIF, plain JPEG, JPEG DIB, compact) into the format that the\n"
         "destination's extension selects: BMP, TIF, TGA or HDR. A progress bar is shown on a\n"
-        "terminal; Ctrl-C stops the expansion and removes the partial file.\n"
+        "terminal. Each output is written whole: a new file beside the destination takes its\n"
+        "name only when complete, so a failure or a stop leaves an existing file as it was.\n"
+        "Ctrl-C, SIGTERM and SIGHUP stop the expansion (status 10) and remove the new file.\n"
         "  -q        no progress bar and no messages\n"
-        "  -d DIR    write the outputs into DIR, named after each FILE\n"
+        "  -d DIR    write the outputs into DIR, named after each FILE; a FILE whose output\n"
+        "            name an earlier FILE of the run already has is refused (status 2)\n"
         "  -t TYPE   the output type for -d: bmp, tif or tga\n"
         "Exit code: 0, or the library's status code of the first failure.\n",
         out);
@@ -144,29 +148,51 @@ int run_expand(int argc, char** argv) {
         return usage(stderr, usage_error);
 
     show_progress = !quiet && isatty(STDERR_FILENO);
-    std::signal(SIGINT, on_interrupt);
+    interruption_scope stopping;
     jdll_RegisterMeterProc(draw_progress, 0);
-    jdll_RegisterAbortProc(abort_on_interrupt, 0);
 
     int first_failure = 0;
+    auto fail = [&](int status) {
+        if (first_failure == 0) first_failure = status;
+    };
     auto run = [&](const char* source, const std::string& destination) {
         // Names longer than the library takes are handed over relative to their directories.
         library_names names({source, destination});
         int status = expand_one(names[0], names[1]);
         if (status != 0) {
-            if (!quiet) report(names, source, status);
-            if (first_failure == 0) first_failure = status;
+            if (!quiet) report(names, source, destination, status);
+            fail(status);
         }
     };
     if (!many) {
         run(files[0], files[1]);
     } else {
+        // Two inputs of one base name would have one output: the later is refused rather than
+        // written over the earlier one's output.
+        std::map<std::string, const char*> expanded_into;
         for (const char* source : files) {
-            if (interrupted) break;  // Ctrl-C stops the whole run, not just one file
-            run(source, output_name(dir, source, type));
+            if (interrupted()) {  // a stop ends the whole run, not just one file
+                if (!quiet)
+                    std::fprintf(stderr, "zivojpeg expand: stopped by %s before %s\n",
+                                 interrupting_signal(), source);
+                fail(JPEG_ABORTED);
+                break;
+            }
+            std::string destination = output_name(dir, source, type);
+            auto [earlier, fresh] = expanded_into.emplace(destination, source);
+            if (!fresh) {
+                if (!quiet)
+                    std::fprintf(stderr,
+                                 "zivojpeg expand: %s: %s (status %d)\n"
+                                 "  its output %s is the output of %s; not expanded\n",
+                                 source, status_text(JPEG_BAD_DESTINATION), JPEG_BAD_DESTINATION,
+                                 destination.c_str(), earlier->second);
+                fail(JPEG_BAD_DESTINATION);
+                continue;
+            }
+            run(source, destination);
         }
     }
     jdll_RegisterMeterProc(nullptr, 0);
-    jdll_RegisterAbortProc(nullptr, 0);
     return first_failure;
 }

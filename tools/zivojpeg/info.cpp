@@ -123,7 +123,12 @@ int run_info(int argc, char** argv) {
             "\n"
             "When a file cannot be queried, its status text and the library's message are\n"
             "printed instead. The exit code is 0 when every file was described, else the status\n"
-            "code (1 to 10) of the first file that failed.");
+            "code (1 to 10) of the first file that failed, or 74 when the standard output could\n"
+            "not be written.\n"
+            "\n"
+            "A query is no request to change files, with one exception the library makes: for a\n"
+            "compact JPEG file it writes the tables-only file ZIVOJPEG.DAT beside it (as the\n"
+            "viewer's query does), written whole and never through a symbolic link.");
         return 0;
     }
     if (argc < 2) {

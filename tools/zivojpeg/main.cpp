@@ -1,4 +1,5 @@
 // zivojpeg: inspect and expand images with the ZIVOJPEG library from the command line.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -20,8 +21,25 @@ void print_help(FILE* out) {
         "\n"
         "Run 'zivojpeg COMMAND --help' for the arguments of one command.\n"
         "Exit codes: 0 success, 1 to 10 the library's status code of the first failure,\n"
-        "64 a usage error.\n",
+        "64 a usage error, 74 the standard output could not be written.\n",
         out);
+}
+
+// What the command printed must have reached the standard output whole (a full disk, a closed
+// pipe, /dev/full): otherwise the run is an error, whatever the command's own result.
+int finish_standard_output(int code) {
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0;
+    int error = errno;
+    failed = std::ferror(stdout) || failed;
+    if (std::fclose(stdout) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed) return code;
+    std::fprintf(stderr, "zivojpeg: the standard output could not be written: %s\n",
+                 error ? std::strerror(error) : "write error");
+    return output_error;
 }
 
 }  // namespace
@@ -30,10 +48,11 @@ int main(int argc, char** argv) {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h") ||
         !std::strcmp(argv[1], "help")) {
         print_help(stdout);
-        return argc < 2 ? 64 : 0;
+        return finish_standard_output(argc < 2 ? usage_error : 0);
     }
     for (const zivojpeg_command* c = zivojpeg_commands; c->name; ++c)
-        if (!std::strcmp(argv[1], c->name)) return c->run(argc - 1, argv + 1);
+        if (!std::strcmp(argv[1], c->name))
+            return finish_standard_output(c->run(argc - 1, argv + 1));
     std::fprintf(stderr, "zivojpeg: unknown command '%s' (try 'zivojpeg --help')\n", argv[1]);
-    return 64;
+    return usage_error;
 }
