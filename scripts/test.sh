@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite with CTest; then runs
 # the whole suite again in a build with address and undefined-behaviour sanitizers (build-asan/),
-# and runs every fuzz target for a short, bounded time (build-fuzz/, scripts/fuzz.sh).
+# the threads test built with the thread sanitizer (build-tsan/), and every fuzz target for a
+# short, bounded time (build-fuzz/, scripts/fuzz.sh).
 # ZIVO_TEST_QUICK=1 runs the first suite only.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,10 +31,19 @@ ZIVO_BUILD_DIR=$asan ZIVO_JOBS=$jobs "$top/scripts/build.sh" -DZIVO_SANITIZE=ON
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitizers --output-on-failure -j "$jobs" -E '^zivojpeg_install$')
 
+stage "threads test under the thread sanitizer"
+# Only the program that calls the library from several threads, built with -fsanitize=thread
+# (the other suites have no threads of their own); a data race or lock misuse fails the stage.
+tsan=${ZIVO_TSAN_BUILD_DIR:-$top/build-tsan}
+cmake -S "$top" -B "$tsan" -G Ninja -DZIVO_SANITIZE_THREAD=ON >/dev/null
+cmake --build "$tsan" -j "$jobs" --target jpeglib_thread_tests
+TSAN_OPTIONS=halt_on_error=1:exitcode=66 "$tsan/tests/jpeglib_thread_tests" 2>&1 | tee "$logs/tsan"
+
 stage "short fuzz runs"
 ZIVO_JOBS=$jobs "$top/scripts/fuzz.sh" "${ZIVO_FUZZ_SECONDS:-30}"
 stage "done"
 # The closing lines: every stage passed; the suite's own ctest summary comes last.
 echo "test: sanitizer suite: $(summary sanitizers)"
+echo "test: threads test under the thread sanitizer: $(grep -E 'PASSED' "$logs/tsan" | tail -n 1)"
 echo "test: fuzz targets: every target ran its time with no finding"
 summary suite
