@@ -32,8 +32,7 @@ int16_t set_up_file(jpeg_control* ctl, file_info* info, strip_destination* dest,
     info->components = static_cast<uint16_t>(ctl->bytes_per_pixel);
     bool bottom_up = (ctl->pixel_format & PIXEL_BOTTOM_UP) != 0;
     const char* source = ctl->src_type == SourceFile ? static_cast<const char*>(ctl->src) : nullptr;
-    if (int16_t status = create_output_file(buffer, info, bottom_up, source, output))
-        return status;
+    if (int16_t status = create_output_file(buffer, info, bottom_up, source, output)) return status;
     // A described raw destination writes the data file its description names: that is the
     // file this expansion made.
     copy_name(dest->name, buffer);

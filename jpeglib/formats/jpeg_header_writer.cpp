@@ -37,7 +37,8 @@ bool holds(const char* path, const std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> present(bytes.size() + 1);
     long got = _hread(file, present.data(), long(present.size()));
     _lclose(file);
-    return got == long(bytes.size()) && std::memcmp(present.data(), bytes.data(), bytes.size()) == 0;
+    return got == long(bytes.size()) &&
+           std::memcmp(present.data(), bytes.data(), bytes.size()) == 0;
 }
 
 // Writes the file whole (a new file renamed over the old one); false when that fails.
@@ -146,8 +147,7 @@ int16_t write_jpeg_header(const char* path, const char* source, file_info* info)
     std::vector<uint8_t> bytes =
         grey ? tables_only(grey_header_template, grey_template_segments)
              : tables_only(colour_header_template, colour_template_segments);
-    if (!may_write_tables_file(path, source) ||
-        (!holds(path, bytes) && !write_whole(path, bytes)))
+    if (!may_write_tables_file(path, source) || (!holds(path, bytes) && !write_whole(path, bytes)))
         return fail(message::unable_to_open_tables, path);
     info->data_offset = uint32_t(bytes.size());
     return 0;

@@ -50,5 +50,6 @@ HGLOBAL allocate_rgb_dib(uint32_t width, uint32_t height, uint16_t bit_count, ui
 
 extern "C" HGLOBAL JDLL_ALLOCRGBDIB(uint32_t width, uint32_t height, uint16_t bit_count,
                                     uint32_t colours) {
-    return zj::guarded(HGLOBAL(0), [&] { return allocate_rgb_dib(width, height, bit_count, colours); });
+    return zj::guarded(HGLOBAL(0),
+                       [&] { return allocate_rgb_dib(width, height, bit_count, colours); });
 }

@@ -37,4 +37,3 @@ void message_compose(const char* text, const char* name) {
 const char* message_text() { return message_buffer; }
 
 }  // namespace zj
-

@@ -140,8 +140,8 @@ bool begin_replacement(const std::string& name, Replacement& r) {
         std::string temporary = new_version_name(directory);
         // A new file of our own (never an existing one, never through a link), with the mode a
         // newly created file gets; the replaced file's mode is given at the commit.
-        int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                        0666);
+        int fd =
+            ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno == EINTR) continue;
         if (fd < 0 && errno == EEXIST) continue;
         if (fd < 0) return false;

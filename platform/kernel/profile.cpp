@@ -286,9 +286,8 @@ extern "C" int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaul
                                        LPSTR buffer, int size, LPCSTR file) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = '\0';
-    return zivo::without_exceptions(0, [&] {
-        return zivo::read_string(section, key, default_value, buffer, size, file);
-    });
+    return zivo::without_exceptions(
+        0, [&] { return zivo::read_string(section, key, default_value, buffer, size, file); });
 }
 
 // The default when the key is absent; otherwise the value's leading decimal digits (0 when it
@@ -296,9 +295,8 @@ extern "C" int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaul
 // largest UINT instead of wrapping.
 extern "C" UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int default_value, LPCSTR file) {
     if (!section || !key) return UINT(default_value);
-    return zivo::without_exceptions(UINT(default_value), [&] {
-        return zivo::read_number(section, key, default_value, file);
-    });
+    return zivo::without_exceptions(
+        UINT(default_value), [&] { return zivo::read_number(section, key, default_value, file); });
 }
 
 // Sets a key, creating the file, the section ("[section]" after a blank line at the end) and the

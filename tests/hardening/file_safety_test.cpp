@@ -43,14 +43,16 @@ bool writing_began(const std::string& dir, const std::string& destination) {
 
 // A large picture, so that its expansion lasts long enough to be stopped in the middle.
 const Bytes& large_jpeg() {
-    static const Bytes jpeg = fixtures::make_jpeg(fixtures::photo(3000, 3000, 3, 8),
-                                                  fixtures::baseline_settings(3));
+    static const Bytes jpeg =
+        fixtures::make_jpeg(fixtures::photo(3000, 3000, 3, 8), fixtures::baseline_settings(3));
     return jpeg;
 }
 
 TEST(ToolFileSafety, SigtermAndSighupStopAnExpansionAsCtrlCDoes) {
     for (int number : {SIGTERM, SIGHUP, SIGINT}) {
-        const std::string name = number == SIGTERM ? "SIGTERM" : number == SIGHUP ? "SIGHUP" : "SIGINT";
+        const std::string name = number == SIGTERM  ? "SIGTERM"
+                                 : number == SIGHUP ? "SIGHUP"
+                                                    : "SIGINT";
         SCOPED_TRACE(name);
         jb::temp_dir dir, logs;
         std::string source = dir.write("photo.jpg", large_jpeg());
@@ -65,7 +67,8 @@ TEST(ToolFileSafety, SigtermAndSighupStopAnExpansionAsCtrlCDoes) {
         kill(running.pid, number);
         hardening::tool_run run = hardening::finish_zivojpeg(running, 30);
         SCOPED_TRACE(hardening::describe(run) + "\n" + run.output);
-        if (run.exited && run.exit_code == 0) GTEST_SKIP() << "the expansion ended before the signal";
+        if (run.exited && run.exit_code == 0)
+            GTEST_SKIP() << "the expansion ended before the signal";
         ASSERT_TRUE(run.exited);
         EXPECT_EQ(run.exit_code, JPEG_ABORTED);
         EXPECT_NE(run.output.find("Expansion Aborted (status 10)"), std::string::npos);
@@ -83,8 +86,10 @@ TEST(ToolFileSafety, SameBaseNameTwiceIsRefused) {
     fs::create_directories(dir.file("a"));
     fs::create_directories(dir.file("b"));
     fs::create_directories(dir.file("out"));
-    Bytes first = fixtures::make_jpeg(fixtures::photo(24, 16, 3, 1), fixtures::baseline_settings(3));
-    Bytes second = fixtures::make_jpeg(fixtures::photo(40, 8, 3, 2), fixtures::baseline_settings(3));
+    Bytes first =
+        fixtures::make_jpeg(fixtures::photo(24, 16, 3, 1), fixtures::baseline_settings(3));
+    Bytes second =
+        fixtures::make_jpeg(fixtures::photo(40, 8, 3, 2), fixtures::baseline_settings(3));
     std::string a = dir.write("a/x.jpg", first);
     std::string b = dir.write("b/x.jpg", second);
     hardening::tool_run alone =

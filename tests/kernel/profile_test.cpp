@@ -256,8 +256,8 @@ TEST(Profile, DeviceBehindALinkIsNotReplaced) {
     TempDir dir;
     ASSERT_TRUE(make_character_device(dir.file("null"), 3));
     std::filesystem::create_symlink(dir.file("null"), dir.file("qzk.ini"));
-    EXPECT_FALSE(WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/y",
-                                           dir.file("qzk.ini").c_str()));
+    EXPECT_FALSE(
+        WritePrivateProfileString("Zivo JPEG", "FileSrcDir", "/y", dir.file("qzk.ini").c_str()));
     EXPECT_TRUE(is_character_device(dir.file("null")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("qzk.ini")));
 }

@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int stopping_signals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t received = 0;  // the signal that asked to stop, or 0
+volatile std::sig_atomic_t received = 0;                 // the signal that asked to stop, or 0
 struct sigaction previous[std::size(stopping_signals)];  // the handlers the scope replaced
 
 void on_signal(int number) {

@@ -56,8 +56,8 @@ created create(const std::string& path, uint32_t width, uint32_t height, uint16_
         // A file that was begun is kept (put in place) here; a failure's file is abandoned by
         // its owner.
         zj::output_file out;
-        r.status = zj::create_output_file(name, &r.info, pixel_format & PIXEL_BOTTOM_UP, nullptr,
-                                          &out);
+        r.status =
+            zj::create_output_file(name, &r.info, pixel_format & PIXEL_BOTTOM_UP, nullptr, &out);
         r.made = r.status == 0 && zj::finish_output(out, true);
     }
     r.message = zj::message_text();

@@ -35,7 +35,8 @@ TEST(Inputs, NoRegularFileIsReadAsAnImage) {
         ctl.src_type = SourceFile;
         ctl.src = const_cast<char*>(path.c_str());
         EXPECT_EQ(jpeg_dll_query(&ctl), JPEG_FILE_ACCESS);
-        EXPECT_EQ(std::string(jdll_GetLastMessage()), "  abort - unable to open file: " + path + "\n");
+        EXPECT_EQ(std::string(jdll_GetLastMessage()),
+                  "  abort - unable to open file: " + path + "\n");
         file_info info{};
         EXPECT_EQ(jdll_QZFileQuery(path.c_str(), &info), -1);
         EXPECT_EQ(JDLL_SEEKFILEPIXELS(path.c_str()), HFILE_ERROR);

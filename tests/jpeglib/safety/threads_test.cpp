@@ -74,7 +74,8 @@ struct work {
 fixtures::EncoderSettings settings_for(int i) {
     if (i % 4 == 3) return fixtures::baseline_settings(1);
     static const int horizontal[] = {1, 2, 2}, vertical[] = {1, 1, 2};
-    fixtures::EncoderSettings s = fixtures::baseline_settings(3, {horizontal[i % 3], vertical[i % 3]});
+    fixtures::EncoderSettings s =
+        fixtures::baseline_settings(3, {horizontal[i % 3], vertical[i % 3]});
     if (i % 2) s.restart_interval = 2;
     return s;
 }
@@ -86,7 +87,8 @@ TEST(Threads, EightThreadsGetWhatEachCallGivesAlone) {
         work& w = jobs[i];
         int components = i % 4 == 3 ? 1 : 3;
         Bytes jpeg = fixtures::make_jpeg(
-            fixtures::photo(40 + 23 * i, 24 + 17 * i, components, uint32_t(i + 1)), settings_for(i));
+            fixtures::photo(40 + 23 * i, 24 + 17 * i, components, uint32_t(i + 1)),
+            settings_for(i));
         w.source = dir.write("photo" + std::to_string(i) + ".jpg", jpeg);
         jpeg.resize(jpeg.size() * 2 / 3);
         w.broken = dir.write("broken" + std::to_string(i) + ".jpg", jpeg);
