@@ -1,7 +1,7 @@
 #include "diagnosis.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
