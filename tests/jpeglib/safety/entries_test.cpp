@@ -69,9 +69,9 @@ TEST(Entries, AnExceptionFromACallbackEndsTheCallWithItsFailure) {
     std::string destination = dir.write("photo.bmp", old);
     const std::string unexpected = "  Unexpected Exception - abort\n";
     const std::string no_memory = "  Memory Allocation Error  - abort\n";
+    jdll_RegisterMeterProc(throwing_meter, 0);  // also makes the library's table memory
     unsigned blocks_before = zivo_global_block_count();
 
-    jdll_RegisterMeterProc(throwing_meter, 0);
     EXPECT_EQ(safety::expand_file(source, destination), JPEG_SYSTEM_ERROR);
     EXPECT_EQ(jdll_GetLastMessage(), unexpected);
     EXPECT_EQ(read_bytes(destination), old);
