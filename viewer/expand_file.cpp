@@ -4,10 +4,8 @@
 #include "expand_file.h"
 
 #include <cstring>
-#include <optional>
 
 #include "expansion_buffers.h"
-#include "expansion_output.h"
 #include "header_query.h"
 #include "library_names.h"
 #include "meter_binding.h"
@@ -103,10 +101,10 @@ int expand_file(HWND window, const char* source, int16_t source_type, void* dest
     if (viewer.expansion_running) return 0;
     running_expansion running;
 
-    // A file destination is written as a new file first, put in place when complete.
-    std::optional<expansion_output> output;
-    if (destination_type == DestFile) output.emplace(static_cast<const char*>(destination));
-    const char* output_file = output ? output->temporary_path() : nullptr;
+    // The library writes a file destination whole: a new file beside it that takes its name only
+    // when the expansion succeeded, so a failure or Cancel leaves an existing file as it was.
+    const char* output_file =
+        destination_type == DestFile ? static_cast<const char*>(destination) : nullptr;
     const char* source_file = source_type == SourceFile ? source : nullptr;
 
     jpeg_control& q = viewer.query_block;
@@ -163,7 +161,7 @@ int expand_file(HWND window, const char* source, int16_t source_type, void* dest
     q.strip_buf = nullptr;
 
     if (!ran) return 0;
-    if (q.status == JPEG_OK && (!output || output->commit())) return 1;
+    if (q.status == JPEG_OK) return 1;
     report_failure(q.status);
     return 0;
 }

@@ -285,6 +285,24 @@ TEST_F(ExpandFile, OutputFilesAreReplacedOnlyByAFinishedExpansion) {
     ASSERT_EQ(stat(destination.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"photo.bmp", "photo.jpg"}));
+
+    // A JPEG DIB expanded into its own file name: the library refuses it before writing, and
+    // the picture stays whole.
+    fixtures::DibOptions options;
+    options.width = 48;
+    options.height = 40;
+    const Bytes dib_file = fixtures::jpeg_dib_file(good, options);
+    const std::string own = write("own.bmp", dib_file);
+    lstrcpy(viewer.current_file, own.c_str());
+    {
+        message_boxes boxes({"Expansion Failed: \"" + own + "\""});
+        EXPECT_EQ(expand_file(viewer.main_window, own.c_str(), SourceFile,
+                              const_cast<char*>(own.c_str()), DestFile, nullptr),
+                  0);
+        EXPECT_EQ(boxes.failures(), "");
+    }
+    EXPECT_EQ(viewer.query_block.status, JPEG_BAD_DESTINATION);
+    EXPECT_EQ(read_bytes(own), dib_file);
 }
 
 // A writer that tries to start an expansion from inside the running one, as a command run by
