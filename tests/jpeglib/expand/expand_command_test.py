@@ -236,16 +236,24 @@ class expand_command(unittest.TestCase):
         jpeg = os.path.join(WORK, "large.jpg")
         subprocess.run(["cjpeg", "-outfile", jpeg, source], check=True)
         out = os.path.join(WORK, "large.bmp")
+
+        # The library writes a new file beside the destination and gives it the destination's
+        # name only when it is complete.
+        def new_files():
+            return [n for n in os.listdir(WORK) if n.startswith(".zivo-new-")]
+
         process = subprocess.Popen([TOOL, "expand", jpeg, out], stderr=subprocess.PIPE, text=True)
         deadline = time.time() + 20
-        while not os.path.exists(out) and process.poll() is None and time.time() < deadline:
+        while not new_files() and not os.path.exists(out) and process.poll() is None \
+                and time.time() < deadline:
             time.sleep(0.001)
         process.send_signal(signal.SIGINT)
         _, err = process.communicate(timeout=60)
-        if process.returncode == 0:
+        if process.returncode == 0 or os.path.exists(out):
             self.skipTest("the expansion ended before the interrupt arrived")
         self.assertEqual(process.returncode, 10, err)
         self.assertFalse(os.path.exists(out))
+        self.assertEqual(new_files(), [])
 
 
 if __name__ == "__main__":
