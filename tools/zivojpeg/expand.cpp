@@ -80,8 +80,8 @@ void report(const library_names& names, const char* source, const std::string& d
         // The library composes no message for an abort (its buffer still holds the advisory
         // text of the running expansion): the account is the tool's.
         const char* signal = interrupting_signal();
-        std::fprintf(stderr, "  stopped by %s; %s is as it was before\n",
-                     signal ? signal : "request", destination.c_str());
+        std::fprintf(stderr, "  stopped by %s; %s was not written\n", signal ? signal : "request",
+                     destination.c_str());
         return;
     }
     std::string message = names.in_user_terms(jdll_GetLastMessage());
