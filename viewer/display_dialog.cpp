@@ -76,7 +76,7 @@ void save_display_settings(HWND dialog) {
     settings_record& saved = viewer.saved_settings;
     lstrcpy(saved.FileSrcDir, viewer.current_settings.FileSrcDir);
     saved.DispSrcTyp = viewer.current_settings.DispSrcTyp;
-    write_settings(viewer.settings_path);
+    store_settings(dialog);
     end_display_dialog(dialog, 0);
 }
 

@@ -116,7 +116,7 @@ void save_expand_settings(HWND dialog) {
     lstrcpy(saved.FileDstDir, current.FileDstDir);
     saved.ExpnSrcTyp = current.ExpnSrcTyp;
     saved.ExpnDstTyp = current.ExpnDstTyp;
-    write_settings(viewer.settings_path);
+    store_settings(dialog);
     end_expand_dialog(dialog, 0);
 }
 

@@ -40,6 +40,9 @@ bool same_file(const char* a, const char* b);
 // user answers Yes. Nothing is written or opened for writing here.
 bool may_replace(HWND dialog, const char* path);
 
+// Writes saved_settings to the settings file; a write that could not be made (a read-only file,
+// a full disk) is reported with the file's path, so no preference is lost without a word.
+void store_settings(HWND dialog);
 // Preferences mode: button 1 becomes "Save Settings" and the name controls are disabled.
 void begin_preferences_mode(HWND dialog, const int* disabled_ids, int count);
 // Posts the remembered scroll position to list 531, to take effect once it is filled.

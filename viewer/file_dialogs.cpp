@@ -34,6 +34,12 @@ const char* status_text(int status) {
     return text ? text : "Unknown Status";
 }
 
+void store_settings(HWND dialog) {
+    if (!write_settings(viewer.settings_path)) {
+        show_message(dialog, "The settings could not be saved in %s", viewer.settings_path);
+    }
+}
+
 void list_source_directories(HWND dialog, const char* path) {
     settings_record& settings = viewer.current_settings;
     list_directories(dialog, path, kIdDirList, kIdSourceDirText, settings.FileSrcDir);

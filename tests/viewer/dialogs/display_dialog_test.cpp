@@ -2,6 +2,8 @@
 // the file list, the OK checks and their messages, Photo CD names, the directory list and its
 // lock, Swap, preferences mode with "Save Settings", the remembered scroll position, and a path
 // of 200 characters.
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -206,6 +208,15 @@ TEST_F(DisplayDialogTest, PreferencesSaveOnlyTheDisplayFields) {
     EXPECT_EQ(cancelled.result, 0);
     EXPECT_EQ(qzk_test::read_text(file), saved);
     EXPECT_EQ(viewer.current_settings.FileSrcDir, path("chosen/deeper"));
+
+    // A settings file that cannot be written is reported, not passed over.
+    chmod(file, 0444);
+    dialog_run refused = display("click 1\nexpect-message The settings could not be saved in " +
+                                 std::string(file) + "\nclick 1\n");
+    EXPECT_EQ(refused.failures, strings{});
+    EXPECT_EQ(refused.result, 0);
+    EXPECT_EQ(qzk_test::read_text(file), saved);
+    chmod(file, 0644);
 }
 
 TEST_F(DisplayDialogTest, TheFileListScrollsBackToWhereItWas) {
