@@ -19,6 +19,7 @@ struct frame_component {
 
 // Frame header (B.2.2). Only one- and three-component frames are decoded.
 struct frame_header {
+    uint8_t process = 0xC0;         // the SOFn marker's second byte (Table B.1)
     uint8_t precision = 0;          // P
     uint16_t lines = 0;             // Y
     uint16_t samples_per_line = 0;  // X
@@ -60,6 +61,15 @@ struct huffman_table_definition {
     uint8_t bits_and_values[16 + 256] = {};  // L1..L16, then the values
 };
 
+// The Huffman tables in force for the extended decoder, by class and destination (Tc, Th 0..3):
+// the last definition of each, before the first scan and then between the scans.
+struct destination_tables {
+    huffman_table_definition dc[4];
+    huffman_table_definition ac[4];
+    bool dc_defined[4] = {};
+    bool ac_defined[4] = {};
+};
+
 // The tables a stream carries, in the order they are to be installed.
 struct header_tables {
     quant_table_definition quant[4];      // by Tq: the last 8-bit table given for each
@@ -79,6 +89,11 @@ struct jpeg_header {
     header_tables tables;
     uint16_t restart_interval = 0;  // Ri of the stream's last DRI, 0 for none
     int adobe_transform = -1;       // -1: no Adobe segment
+    // Extended decoding on: the frame is one the baseline decoder cannot take (another process,
+    // more scans or another scan layout, a sampling no code names, tables it cannot select),
+    // or every frame when the setting asks for all; its scans go to the coefficient buffer.
+    bool extended = false;
+    destination_tables huffman_in_force;  // filled only while extended decoding is on
 };
 
 }  // namespace zj

@@ -102,15 +102,20 @@ std::string output_name(const std::string& dir, const char* source, const std::s
 
 int usage(FILE* out, int code) {
     std::fputs(
-        "usage: zivojpeg expand [-q] SRC DST\n"
-        "       zivojpeg expand [-q] -d DIR -t bmp|tif|tga FILE...\n"
+        "usage: zivojpeg expand [-q] [--baseline-only] SRC DST\n"
+        "       zivojpeg expand [-q] [--baseline-only] -d DIR -t bmp|tif|tga FILE...\n"
         "\n"
         "Expands JPEG files (JFIF, plain JPEG, JPEG DIB, compact) into the format that the\n"
         "destination's extension selects: BMP, TIF, TGA or HDR. A progress bar is shown on a\n"
         "terminal. Each output is written whole: a new file beside the destination takes its\n"
         "name only when complete, so a failure or a stop leaves an existing file as it was.\n"
         "Ctrl-C, SIGTERM and SIGHUP stop the expansion (status 10) and remove the new file.\n"
+        "Progressive (SOF2), extended sequential (SOF1) and multi-scan files of any\n"
+        "sampling are expanded too, through the library's extended decoding.\n"
         "  -q        no progress bar and no messages\n"
+        "  --baseline-only\n"
+        "            only what the library expands without its extended decoding: other\n"
+        "            frames get its refusal (status and message)\n"
         "  -d DIR    write the outputs into DIR, named after each FILE; a FILE whose output\n"
         "            name an earlier FILE of the run already has is refused (status 2)\n"
         "  -t TYPE   the output type for -d: bmp, tif or tga\n"
@@ -123,6 +128,7 @@ int usage(FILE* out, int code) {
 
 int run_expand(int argc, char** argv) {
     bool quiet = false;
+    bool baseline_only = false;
     std::string dir, type;
     bool many = false;
     std::vector<const char*> files;
@@ -130,6 +136,8 @@ int run_expand(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return usage(stdout, 0);
         if (!std::strcmp(argv[i], "-q")) {
             quiet = true;
+        } else if (!std::strcmp(argv[i], "--baseline-only")) {
+            baseline_only = true;
         } else if (!std::strcmp(argv[i], "-d") && i + 1 < argc) {
             dir = argv[++i];
             many = true;
@@ -147,6 +155,8 @@ int run_expand(int argc, char** argv) {
              : files.size() != 2)
         return usage(stderr, usage_error);
 
+    // Progressive, multi-scan and any-sampling files are expanded unless asked otherwise.
+    jdll_SetExtendedDecoding(baseline_only ? EXTENDED_DECODING_OFF : EXTENDED_DECODING_ON);
     show_progress = !quiet && isatty(STDERR_FILENO);
     interruption_scope stopping;
     jdll_RegisterMeterProc(draw_progress, 0);
