@@ -74,11 +74,9 @@ bool baseline_decodes(const jpeg_header& header, uint32_t sampling) {
     int count = frame.component_count == 3 ? 3 : 1;
     if (frame.process != 0xC0 || sampling == SAMPLING_ANY || scan.component_count != count)
         return false;
-    if (scan.spectral_start != 0 || scan.spectral_end != 63 || scan.approximation != 0)
-        return false;
-    for (int c = 0; c < count; ++c)
-        if (scan.components[c].selector != frame.components[c].id) return false;
-    return true;
+    // A scan header cut short is the baseline decoder's as before (it ends at the data's end).
+    if (!scan.whole) return true;
+    return scan.spectral_start == 0 && scan.spectral_end == 63 && scan.approximation == 0;
 }
 
 void keep_in_force(destination_tables& tables, const uint8_t* definition, int count) {

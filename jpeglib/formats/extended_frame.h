@@ -27,8 +27,8 @@ int16_t refuse_frame_samples(int precision, int components, const char* name);
 int16_t classify_sampling(const frame_header& frame, const char* name, int16_t* code);
 
 // True when the baseline decoder decodes this frame and its first scan as they stand: SOF0, a
-// sampling code, one scan of every component in frame order covering coefficients 0..63 at full
-// precision.
+// sampling code, one scan of every component covering coefficients 0..63 at full precision
+// (a scan header cut short counts as one: the baseline decoder meets the data's end).
 bool baseline_decodes(const jpeg_header& header, uint32_t sampling);
 
 // Keeps a Huffman table definition (Tc/Th byte, then the 16 counts and `count` values) as the one

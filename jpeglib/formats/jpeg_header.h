@@ -41,6 +41,7 @@ struct scan_header {
     uint8_t spectral_start = 0;  // Ss
     uint8_t spectral_end = 0;    // Se
     uint8_t approximation = 0;   // Ah (high nibble) and Al (low nibble)
+    bool whole = false;          // the segment was all there: the fields above were read
 };
 
 // Quantisation table definition (B.2.4.1), 8-bit precision: Qk in zig-zag order.

@@ -376,6 +376,7 @@ action_result on_sos(parse_state& s, uint32_t marker_offset, uint32_t segment_le
         scan.spectral_start = p[0];
         scan.spectral_end = p[1];
         scan.approximation = p[2];
+        scan.whole = true;
     } else if (r.failure) {
         return {r.failure, false};
     }

@@ -75,6 +75,7 @@ int16_t read_scan_header(source_reader& r, uint32_t length, jpeg_header& h) {
     scan.spectral_start = p[0];
     scan.spectral_end = p[1];
     scan.approximation = p[2];
+    scan.whole = true;
     return 0;
 }
 

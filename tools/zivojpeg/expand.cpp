@@ -19,6 +19,7 @@ namespace {
 
 bool show_progress = false;
 bool progress_drawn = false;
+bool extended_decoding = true;  // off with --baseline-only
 
 // Draws "[#####.....]  50%" on stderr; the library's final call reports (100, 100).
 int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
@@ -87,7 +88,7 @@ void report(const library_names& names, const char* source, const std::string& d
     std::string message = names.in_user_terms(jdll_GetLastMessage());
     if (!message.empty())
         std::fprintf(stderr, "%s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
-    std::fputs(unsupported_frame_note(names[0]).c_str(), stderr);
+    std::fputs(unsupported_frame_note(names[0], extended_decoding).c_str(), stderr);
 }
 
 std::string output_name(const std::string& dir, const char* source, const std::string& ext) {
@@ -156,6 +157,7 @@ int run_expand(int argc, char** argv) {
         return usage(stderr, usage_error);
 
     // Progressive, multi-scan and any-sampling files are expanded unless asked otherwise.
+    extended_decoding = !baseline_only;
     jdll_SetExtendedDecoding(baseline_only ? EXTENDED_DECODING_OFF : EXTENDED_DECODING_ON);
     show_progress = !quiet && isatty(STDERR_FILENO);
     interruption_scope stopping;

@@ -86,7 +86,8 @@ int describe(const char* name) {
     if (status != 0) {
         std::printf("  %s\n", status_text(status));
         std::fputs(names.in_user_terms(jdll_GetLastMessage()).c_str(), stdout);
-        std::fputs(unsupported_frame_note(names[0]).c_str(), stdout);
+        std::fputs(unsupported_frame_note(names[0], true).c_str(), stdout);
+        std::fputs(frame_description(names[0]).c_str(), stdout);
         return status;
     }
     bool known_type = name_of(file_type_names, ctl.file_type) != nullptr;
@@ -103,6 +104,7 @@ int describe(const char* name) {
     }
     const char* stream = name_of(stream_names, ctl.image_kind);
     std::printf("  Stream:       %s (%d)\n", stream ? stream : "not JPEG", ctl.image_kind);
+    if (ctl.file_type == FILE_JPEG) std::fputs(frame_description(names[0]).c_str(), stdout);
     if (ctl.content == CONTENT_TABLES_ONLY)
         std::fputs(names.in_user_terms(jdll_GetLastMessage()).c_str(), stdout);
     return 0;
@@ -117,7 +119,9 @@ int run_info(int argc, char** argv) {
             "\n"
             "Queries each file with the library and prints what the viewer's file information\n"
             "panel shows for it (File Size, Type, Bytes/Pixel, Color, Width, Height, Quant(Y,C),\n"
-            "Sampling), then the kind of JPEG stream. Type shows the JPEG compression ratio for\n"
+            "Sampling), then the kind of JPEG stream and of its frame (coding process, entropy\n"
+            "coding, number of scans). Files are read with the library's extended decoding, as\n"
+            "`zivojpeg expand` reads them. Type shows the JPEG compression ratio for\n"
             "a JPEG file; Quant(Y,C) shows the two quantisation factors as the viewer does (the\n"
             "library's factor plus 8).\n"
             "\n"
@@ -135,6 +139,9 @@ int run_info(int argc, char** argv) {
         std::fputs("usage: zivojpeg info FILE... (try 'zivojpeg info --help')\n", stderr);
         return usage_error;
     }
+    // The files are described as the library's extended decoding reads them (as the viewer
+    // and `zivojpeg expand` do).
+    jdll_SetExtendedDecoding(EXTENDED_DECODING_ON);
     int first_failure = 0;
     for (int i = 1; i < argc; ++i) {
         int status = describe(argv[i]);
