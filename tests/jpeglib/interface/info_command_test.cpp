@@ -1,6 +1,5 @@
 // `zivojpeg info`: the panel's fields and the frame of a cjpeg file (baseline or progressive),
-// the status text and message for a file
-// the library refuses, and the exit code.
+// the status text and message for a file the library refuses, and the exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
