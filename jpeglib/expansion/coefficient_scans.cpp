@@ -172,7 +172,10 @@ int16_t decode_scan_units(extended_request& request, const extended_frame& frame
         for (uint32_t x = 0; x < wide; ++x) {
             bool due = advance_restart_count(s.restart_count, p.restart_interval);
             if (int16_t status = refill_entropy(in, reader, margin)) return status;
-            if (due && (p.restart_interval || p.lenient_restarts) &&
+            // No interval ends before the scan's first MCU: its first byte is data, even when
+            // a marker follows it (a DC scan's interval of one block can be one byte).
+            bool first_unit = x == 0 && y == 0;
+            if (due && !first_unit && (p.restart_interval || p.lenient_restarts) &&
                 restart_check(reader, s.predictor))
                 s.eob_run = 0;
             if (single) {
