@@ -137,17 +137,17 @@ inline void decode_unit(bit_reader& r, const scan_plan& p, int j, scan_state& s,
         decode_ac_refine(r, *p.ac[j], p.ss, p.se, p.al, s.eob_run, block);
 }
 
-// The position in the first pass: the bytes of the source read so far, of its length when it
+// The position in the first pass: the bytes of the source decoded so far, of its length when it
 // has one; else the rows of the current scan.
 struct pass_progress {
     uint64_t length = 0;  // 0: unknown
 };
 
-void report_progress(const extended_request& request, const pass_progress& progress, uint32_t row,
-                     uint32_t rows) {
+void report_progress(const extended_request& request, const pass_progress& progress,
+                     const bit_reader& reader, uint32_t row, uint32_t rows) {
     const source_reader& in = request.source;
     if (progress.length)
-        call_meter_pass(1, 2, in.total, progress.length);
+        call_meter_pass(1, 2, in.base() + reader_position(reader).offset, progress.length);
     else
         call_meter_pass(1, 2, row, rows);
 }
@@ -168,7 +168,7 @@ int16_t decode_scan_units(extended_request& request, const extended_frame& frame
     const uint32_t margin = 1024;
     for (uint32_t y = 0; y < high; ++y) {
         if (abort_requested()) return request.ctl->status = JPEG_ABORTED;
-        report_progress(request, progress, y, high);
+        report_progress(request, progress, reader, y, high);
         for (uint32_t x = 0; x < wide; ++x) {
             bool due = advance_restart_count(s.restart_count, p.restart_interval);
             if (int16_t status = refill_entropy(in, reader, margin)) return status;

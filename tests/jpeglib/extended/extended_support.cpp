@@ -42,14 +42,21 @@ int output_bytes(uint16_t pixel_format) {
     }
 }
 
-// The strips handed to the write function of the running expansion (contiguous strip buffers:
-// the tests' pictures are narrow enough).
+// The strips handed to the write function of the running expansion: 8 contiguous rows, or a
+// table of 8 row pointers when the strip buffer is split.
 std::vector<uint8_t>* collected = nullptr;
 size_t strip_bytes = 0;
+bool split_rows = false;
 
 void collect(void* rows, jpeg_control*) {
-    auto* bytes = static_cast<const uint8_t*>(rows);
-    collected->insert(collected->end(), bytes, bytes + strip_bytes);
+    if (!collected) return;
+    if (!split_rows) {
+        auto* bytes = static_cast<const uint8_t*>(rows);
+        collected->insert(collected->end(), bytes, bytes + strip_bytes);
+        return;
+    }
+    auto* const* table = static_cast<uint8_t* const*>(rows);
+    for (int i = 0; i < 8; ++i) collected->insert(collected->end(), table[i], table[i] + strip_bytes / 8);
 }
 
 }  // namespace
@@ -83,15 +90,16 @@ output expand_to_file(const std::string& jpeg, const std::string& destination) {
     return o;
 }
 
-output expand_to_function(const std::string& jpeg, uint16_t pixel_format) {
+output expand_to_function(const std::string& jpeg, uint16_t pixel_format, bool keep_rows) {
     request r;
     prepare(r, jpeg, DestFunction, pixel_format);
     r.ctl.dst = reinterpret_cast<void*>(&collect);
     int bytes_per_pixel = output_bytes(pixel_format);
     strip_bytes = pixel_format == RAW_BLOCKS ? r.ctl.strip_buf_size
                                              : size_t(8) * r.ctl.width * size_t(bytes_per_pixel);
+    split_rows = r.ctl.strip_buf_size >= JPEG_SPLIT_STRIP_SIZE;
     output o;
-    collected = &o.bytes;
+    collected = keep_rows ? &o.bytes : nullptr;
     int16_t status = jpeg_dll_expand(&r.ctl);
     collected = nullptr;
     o.status = status;

@@ -54,8 +54,9 @@ struct output {
 output expand_to_dib(const std::string& jpeg);
 // Expands `jpeg` into the file `destination` (its extension chooses the format).
 output expand_to_file(const std::string& jpeg, const std::string& destination);
-// Expands `jpeg` through a write function in `pixel_format`.
-output expand_to_function(const std::string& jpeg, uint16_t pixel_format);
+// Expands `jpeg` through a write function in `pixel_format`; the rows are kept in the output's
+// bytes unless `keep_rows` is false.
+output expand_to_function(const std::string& jpeg, uint16_t pixel_format, bool keep_rows = true);
 
 // djpeg -nosmooth's pixels of `jpeg`, and the PSNR of the library's DIB of it against them
 // (-1 when the expansion fails).
