@@ -4,6 +4,10 @@
 
 #include "inverse_dct.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zj {
 
 namespace {
@@ -47,9 +51,25 @@ inline bool read_run_size(bit_reader& r, const ac_huffman_table& ac, int& run, i
 }
 
 // A correction bit (G.1.2.3): a coefficient whose bit Al is still 0 moves away from zero by it.
+// Hot path: one bit, the read-ahead topped up only when it is empty.
 inline void refine(bit_reader& r, int16_t& c, int p1) {
-    reader_ensure32(r);
+    if (r.count < 1) reader_fill(r);
     if (reader_take(r, 1) && (c & p1) == 0) c = int16_t(c >= 0 ? c + p1 : c - p1);
+}
+
+// True when every coefficient of the block but the DC is 0 (a band of such a block in an
+// end-of-band run takes no correction bits).
+inline bool ac_all_zero(const int16_t block[64]) {
+#if defined(__SSE2__)
+    const __m128i* v = reinterpret_cast<const __m128i*>(block);
+    __m128i any = _mm_srli_si128(_mm_loadu_si128(v), 2);  // the DC shifted out
+    for (int i = 1; i < 8; ++i) any = _mm_or_si128(any, _mm_loadu_si128(v + i));
+    return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF;
+#else
+    for (int i = 1; i < 64; ++i)
+        if (block[i]) return false;
+    return true;
+#endif
 }
 
 }  // namespace
@@ -166,6 +186,7 @@ void decode_ac_refine(bit_reader& r, const ac_huffman_table& ac, int ss, int se,
     }
     if (eob_run > 0) {
         // The rest of the band in an end-of-band run: corrections only.
+        if (k == ss && ac_all_zero(block)) k = se + 1;
         for (; k <= se; ++k) {
             int16_t& c = block[natural_order[k]];
             if (c != 0) refine(r, c, p1);
