@@ -298,9 +298,9 @@ int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
                                    ac_tables[table_class & 1], coefficients);
 }
 
-int16_t decode_block_natural_with(bit_reader& r, int16_t predictor, const dc_huffman_table& dc,
-                                  const ac_huffman_table& ac, int16_t coefficients[64]) {
-    return decode_block_into<true>(r, predictor, dc, ac, coefficients);
+int16_t decode_block_with(bit_reader& r, int16_t predictor, const dc_huffman_table& dc,
+                          const ac_huffman_table& ac, int16_t coefficients[64]) {
+    return decode_block_into<false>(r, predictor, dc, ac, coefficients);
 }
 
 }  // namespace zj

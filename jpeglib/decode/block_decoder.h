@@ -19,8 +19,9 @@ int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t 
 int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
                              int16_t coefficients[64]);
 
-// The same with a table pair of the caller's (the extended decoder's sequential scans).
-int16_t decode_block_natural_with(bit_reader& r, int16_t predictor, const dc_huffman_table& dc,
-                                  const ac_huffman_table& ac, int16_t coefficients[64]);
+// decode_block (zigzag order) with a table pair of the caller's: the extended decoder's
+// sequential scans.
+int16_t decode_block_with(bit_reader& r, int16_t predictor, const dc_huffman_table& dc,
+                          const ac_huffman_table& ac, int16_t coefficients[64]);
 
 }  // namespace zj

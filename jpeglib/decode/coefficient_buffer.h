@@ -1,5 +1,7 @@
 // The coefficient buffer of the extended decoder: every quantised coefficient of a frame, 16
-// bits each, all components, in blocks of 64 in natural order, block rows padded to whole MCUs
+// bits each, all components, in blocks of 64 in zigzag order (the order of the bands of
+// progressive scans, so that a refinement finds a band's coefficients side by side), block rows
+// padded to whole MCUs
 // (ISO/IEC 10918-1 A.2.4), in one global memory block of the library's, together with the
 // sample rows the output stage needs for one MCU row (O(width)). The frame's geometry says where
 // each component's blocks lie and how many of them a scan of that component alone covers (A.2.2).

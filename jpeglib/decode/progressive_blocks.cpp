@@ -1,8 +1,8 @@
-// Progressive decoding of one block (G.1.2). Every symbol's code is found through the table's
+// Progressive decoding of one block (G.1.2), its coefficients in zigzag order (the order the
+// bands and correction bits follow). Every symbol's code is found through the table's
 // lookahead entry when its code is short (the common case) and by the full search otherwise.
 #include "progressive_blocks.h"
 
-#include "inverse_dct.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -57,18 +57,22 @@ inline void refine(bit_reader& r, int16_t& c, int p1) {
     if (reader_take(r, 1) && (c & p1) == 0) c = int16_t(c >= 0 ? c + p1 : c - p1);
 }
 
-// True when every coefficient of the block but the DC is 0 (a band of such a block in an
-// end-of-band run takes no correction bits).
-inline bool ac_all_zero(const int16_t block[64]) {
+// The places of the block's non-zero coefficients, bit k for coefficient k.
+inline uint64_t non_zero_places(const int16_t block[64]) {
 #if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
     const __m128i* v = reinterpret_cast<const __m128i*>(block);
-    __m128i any = _mm_srli_si128(_mm_loadu_si128(v), 2);  // the DC shifted out
-    for (int i = 1; i < 8; ++i) any = _mm_or_si128(any, _mm_loadu_si128(v + i));
-    return _mm_movemask_epi8(_mm_cmpeq_epi16(any, _mm_setzero_si128())) == 0xFFFF;
+    uint64_t places = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i zeros = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_loadu_si128(v + 2 * i), zero),
+                                        _mm_cmpeq_epi16(_mm_loadu_si128(v + 2 * i + 1), zero));
+        places |= uint64_t(~uint32_t(_mm_movemask_epi8(zeros)) & 0xFFFF) << (16 * i);
+    }
+    return places;
 #else
-    for (int i = 1; i < 64; ++i)
-        if (block[i]) return false;
-    return true;
+    uint64_t places = 0;
+    for (int k = 0; k < 64; ++k) places |= uint64_t(block[k] != 0) << k;
+    return places;
 #endif
 }
 
@@ -123,7 +127,7 @@ void decode_ac_first(bit_reader& r, const ac_huffman_table& ac, int ss, int se, 
             reader_skip(r, int(e & consumed_mask));
             k += int(e >> run_shift) & int(run_mask);
             if (k > se) return;
-            block[natural_order[k]] = int16_t(int16_t(e >> value_shift) * (1 << al));
+            block[k] = int16_t(int16_t(e >> value_shift) * (1 << al));
             ++k;
             continue;
         }
@@ -133,7 +137,7 @@ void decode_ac_first(bit_reader& r, const ac_huffman_table& ac, int ss, int se, 
             k += run;
             if (k > se) return;
             reader_ensure32(r);
-            block[natural_order[k]] = int16_t(extend(reader_take(r, size), size) * (1 << al));
+            block[k] = int16_t(extend(reader_take(r, size), size) * (1 << al));
             ++k;
         } else if (run == 15) {
             k += 16;  // sixteen zero coefficients
@@ -173,7 +177,7 @@ void decode_ac_refine(bit_reader& r, const ac_huffman_table& ac, int ss, int se,
             // Past `run` zero coefficients (correcting the non-zero ones on the way) to the
             // place of the new one; a ZRL passes sixteen zeros.
             for (; k <= se; ++k) {
-                int16_t& c = block[natural_order[k]];
+                int16_t& c = block[k];
                 if (c != 0) {
                     refine(r, c, p1);
                 } else {
@@ -181,16 +185,15 @@ void decode_ac_refine(bit_reader& r, const ac_huffman_table& ac, int ss, int se,
                     --run;
                 }
             }
-            if (value && k <= se) block[natural_order[k]] = int16_t(value);
+            if (value && k <= se) block[k] = int16_t(value);
         }
     }
     if (eob_run > 0) {
         // The rest of the band in an end-of-band run: corrections only.
-        if (k == ss && ac_all_zero(block)) k = se + 1;
-        for (; k <= se; ++k) {
-            int16_t& c = block[natural_order[k]];
-            if (c != 0) refine(r, c, p1);
-        }
+        // Hot path: only the non-zero coefficients from k to se, in order.
+        uint64_t band = (~uint64_t(0) >> (63 - se)) & (~uint64_t(0) << k);
+        for (uint64_t places = non_zero_places(block) & band; places; places &= places - 1)
+            refine(r, block[__builtin_ctzll(places)], p1);
         --eob_run;
     }
 }

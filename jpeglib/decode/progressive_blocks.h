@@ -1,7 +1,7 @@
 // The four steps of progressive decoding of one block (ISO/IEC 10918-1 G.1.2): the first scan
 // of the DC coefficients (G.1.2.1), their refinement (one bit each, G.1.2.1), the first scan of
 // a band of AC coefficients with end-of-band runs (G.1.2.2), and the refinement of such a band
-// (G.1.2.3). The block holds the coefficients decoded so far in natural order, as the
+// (G.1.2.3). The block holds the coefficients decoded so far in zigzag order, as the
 // coefficient buffer keeps them; each step changes only its own band and bit.
 #pragma once
 

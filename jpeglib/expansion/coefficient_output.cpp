@@ -16,9 +16,13 @@ namespace zj {
 
 namespace {
 
+// The block's coefficients (zigzag order) put in natural order, then the baseline's transform.
 void transform(const extended_frame& f, const coefficient_buffer& b, int c, uint32_t bx,
                uint32_t by, int16_t out[64]) {
-    inverse_dct_natural(out, f.quant[c], b.block(f.geometry, c, bx, by));
+    const int16_t* zigzag = b.block(f.geometry, c, bx, by);
+    alignas(32) int16_t natural[64];
+    for (int k = 0; k < 64; ++k) natural[natural_order[k]] = zigzag[k];
+    inverse_dct_natural(out, f.quant[c], natural);
 }
 
 void grey_strip(const extended_request& r, const extended_frame& f, const coefficient_buffer& b,

@@ -126,7 +126,7 @@ struct scan_state {
 template <scan_kind K>
 inline void decode_unit(bit_reader& r, const scan_plan& p, int j, scan_state& s, int16_t* block) {
     if constexpr (K == scan_kind::sequential)
-        s.predictor[j] = decode_block_natural_with(r, s.predictor[j], *p.dc[j], *p.ac[j], block);
+        s.predictor[j] = decode_block_with(r, s.predictor[j], *p.dc[j], *p.ac[j], block);
     else if constexpr (K == scan_kind::dc_first)
         s.predictor[j] = decode_dc_first(r, *p.dc[j], s.predictor[j], p.al, block);
     else if constexpr (K == scan_kind::dc_refine)
