@@ -19,13 +19,6 @@ namespace {
 
 using namespace lookahead;
 
-// F.2.2.1 EXTEND: an s-bit value whose top bit is 0 stands for r - 2^s + 1 (16-bit arithmetic).
-inline int16_t extend(uint32_t r, int s) {
-    if (s == 0) return 0;
-    if ((r >> (s - 1)) == 0) return int16_t(r - (1u << s) + 1);
-    return int16_t(r);
-}
-
 // A copy of natural_order local to this library, reached without an indirection.
 struct local_order {
     uint8_t v[64];

@@ -8,6 +8,13 @@
 
 namespace zj {
 
+// F.2.2.1 EXTEND: an s-bit value whose top bit is 0 stands for r - 2^s + 1 (16-bit arithmetic).
+inline int16_t extend(uint32_t r, int s) {
+    if (s == 0) return 0;
+    if ((r >> (s - 1)) == 0) return int16_t(r - (1u << s) + 1);
+    return int16_t(r);
+}
+
 // Decodes one block with the tables of `table_class` (0 luminance, 1 chrominance) into
 // `coefficients` (64 values in zigzag order, all others cleared) and returns the new DC
 // predictor. Corrupt data never writes outside the block: a window that matches no code, a DC

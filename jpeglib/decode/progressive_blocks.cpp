@@ -3,6 +3,8 @@
 // lookahead entry when its code is short (the common case) and by the full search otherwise.
 #include "progressive_blocks.h"
 
+#include "block_decoder.h"
+
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,13 +15,6 @@ namespace zj {
 namespace {
 
 using namespace lookahead;
-
-// F.2.2.1 EXTEND (16-bit arithmetic, as the sequential decoder's).
-inline int16_t extend(uint32_t v, int s) {
-    if (s == 0) return 0;
-    if ((v >> (s - 1)) == 0) return int16_t(v - (1u << s) + 1);
-    return int16_t(v);
-}
 
 inline uint32_t entry_of(const uint32_t* table, const bit_reader& r) {
     return table[r.bits >> (64 - lookahead_bits)];

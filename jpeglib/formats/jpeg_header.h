@@ -71,6 +71,16 @@ struct destination_tables {
     bool ac_defined[4] = {};
 };
 
+// True when the 16 code-length counts can be assigned canonical codes (C.2).
+inline bool counts_fit_code_space(const uint8_t* counts) {
+    long available = 1;
+    for (int length = 0; length < 16; ++length) {
+        available = available * 2 - counts[length];
+        if (available < 0) return false;
+    }
+    return true;
+}
+
 // The tables a stream carries, in the order they are to be installed.
 struct header_tables {
     quant_table_definition quant[4];      // by Tq: the last 8-bit table given for each

@@ -283,16 +283,6 @@ action_result on_extended_frame(parse_state& s, uint16_t marker, uint32_t segmen
     return {};
 }
 
-// True when the 16 code-length counts can be assigned canonical codes (C.2).
-bool counts_fit_code_space(const uint8_t* counts) {
-    long available = 1;
-    for (int length = 0; length < 16; ++length) {
-        available = available * 2 - counts[length];
-        if (available < 0) return false;
-    }
-    return true;
-}
-
 // DHT (B.2.4.2): at most four tables per stream, kept in the order they come.
 action_result on_dht(parse_state& s, uint32_t segment_end) {
     source_reader& r = s.r;

@@ -15,16 +15,6 @@ int16_t damaged(const source_reader& r) {
     return r.failure ? r.failure : fail(message::header_invalid, r.name);
 }
 
-// True when the code-length counts can be assigned canonical codes (C.2).
-bool counts_fit(const uint8_t* counts) {
-    long available = 1;
-    for (int length = 0; length < 16; ++length) {
-        available = available * 2 - counts[length];
-        if (available < 0) return false;
-    }
-    return true;
-}
-
 // DHT (B.2.4.2): every table of the segment becomes the one in force for its class and Th.
 int16_t read_huffman_tables(source_reader& r, uint32_t start, uint32_t end, jpeg_header& h) {
     while (start < end) {
@@ -37,7 +27,7 @@ int16_t read_huffman_tables(source_reader& r, uint32_t start, uint32_t end, jpeg
         bool dc = (p[0] >> 4) == 0;
         int capacity = dc ? dc_symbol_limit : ac_symbol_limit;
         if ((p[0] >> 4) > 1 || (p[0] & 15) > 3 || count > capacity ||
-            uint32_t(17 + count) > end - start || !counts_fit(p + 1))
+            uint32_t(17 + count) > end - start || !counts_fit_code_space(p + 1))
             return damaged(r);
         if (!make_available(r, uint32_t(17 + count))) return damaged(r);
         keep_in_force(h.huffman_in_force, r.at(), count);

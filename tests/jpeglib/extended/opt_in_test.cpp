@@ -33,24 +33,20 @@ answer query(const std::string& path) {
 // The expansion's status and message, with buffers of a size any of the pictures fits, after
 // a query of the control block (whose failure the expansion repeats).
 answer expand(const std::string& path) {
-    std::vector<uint8_t> input(JPEG_STATIC_BUFFER_SIZE), strip(65530);
-    std::vector<uint8_t> dib(40 + 1024 + 256 * 256 * 3);
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    expand_test::request r;
+    r.allocate(JPEG_STATIC_BUFFER_SIZE, 65530);
+    r.dib.assign(40 + 1024 + 256 * 256 * 3, 0);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(r.dib.data());
     header->biSize = 40;
     header->biClrUsed = 256;
-    header->biSizeImage = uint32_t(dib.size() - 40 - 1024);
-    jpeg_control ctl{};
+    header->biSizeImage = uint32_t(r.dib.size() - 40 - 1024);
+    jpeg_control& ctl = r.ctl;
     ctl.src_type = SourceFile;
-    ctl.dst_type = DestMemDib;
     ctl.src = const_cast<char*>(path.c_str());
     jpeg_dll_query(&ctl);
     ctl.status = 0;
     ctl.dst_type = DestMemDib;
     ctl.dst = header;
-    ctl.in_buf = input.data();
-    ctl.in_buf_size = uint32_t(input.size());
-    ctl.strip_buf = strip.data();
-    ctl.strip_buf_size = uint32_t(strip.size());
     int16_t status = jpeg_dll_expand(&ctl);
     return {status, jdll_GetLastMessage()};
 }
