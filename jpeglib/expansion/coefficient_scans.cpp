@@ -17,6 +17,8 @@ namespace zj {
 
 namespace {
 
+constexpr int scan_limit = 500;
+
 // The five kinds of scan (the sequential one, and G.1.1.1's four progressive ones).
 enum class scan_kind { sequential, dc_first, dc_refine, ac_first, ac_refine };
 
@@ -235,7 +237,11 @@ int16_t decode_scans(extended_request& request, extended_frame& frame,
     source_reader& in = request.source;
     pass_progress progress{source_length(in)};
     bit_reader reader{};
-    for (;;) {
+    for (int scans = 1;; ++scans) {
+        // A damaged stream of endless scan headers would decode the whole frame for each one:
+        // no real image has as many scans (three components refined bit by bit in every band
+        // take far fewer).
+        if (scans > scan_limit) return fail(message::header_invalid, in.name);
         scan_plan plan;
         if (int16_t status = plan_scan(request, frame, plan)) return status;
         if (int16_t status = first_entropy_input(in, reader)) return status;

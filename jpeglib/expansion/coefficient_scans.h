@@ -13,7 +13,8 @@ namespace zj {
 
 // Decodes the scans from the first (its header in request.header.scan, the reader at its data)
 // to the end of the image. Returns the status: 0, or 3 (the data ended inside a scan), 5 (a
-// damaged scan header or segment, data past a full buffer), 10 (aborted), a read's failure.
+// damaged scan header or segment, data past a full buffer, more than 500 scans), 10 (aborted),
+// a read's failure.
 int16_t decode_scans(extended_request& request, extended_frame& frame,
                      const coefficient_buffer& buffer);
 

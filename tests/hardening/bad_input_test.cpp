@@ -99,6 +99,12 @@ std::vector<bad_case> cases() {
         return s;
     };
     constexpr int bad_data = JPEG_BAD_DATA, unsupported = JPEG_UNSUPPORTED;
+    const Bytes progressive =
+        fixtures::cjpeg(fixtures::photo(64, 48, 3, 7), {"-progressive", "-restart", "1"}).value();
+    // The second scan's header: the first SOS after the first scan's data.
+    size_t second_scan = data_start(progressive);
+    while (!(progressive[second_scan] == 0xFF && progressive[second_scan + 1] == 0xDA))
+        ++second_scan;
     return {
         {"empty file", [] { return Bytes{}; }, unsupported, unsupported},
         {"one byte", [] { return Bytes{0xFF}; }, unsupported, unsupported},
@@ -197,6 +203,21 @@ std::vector<bad_case> cases() {
          [=] {
              Bytes s(grey.begin(), grey.begin() + data_start(grey));
              return jb::cat({s, random_bytes(3000, 5), {0xFF, 0xD9}});
+         },
+         0, 0},
+        // Damaged progressive files (the tool expands them through the extended decoding):
+        // decoded as far as they go, or stopped with status 3 or 5.
+        {"progressive data cut short in its second scan",
+         [=] { return Bytes(progressive.begin(), progressive.begin() + long(second_scan + 24)); },
+         0, JPEG_EARLY_END},
+        {"progressive scan naming no component",
+         [=] { return with(progressive, second_scan + 5, {0x77}); }, 0, bad_data},
+        // Noise in place of the scans is decoded as data: the expansion completes with the
+        // damaged picture.
+        {"noise in the progressive scans",
+         [=] {
+             Bytes s(progressive.begin(), progressive.begin() + long(data_start(progressive)));
+             return jb::cat({s, random_bytes(progressive.size(), 6), {0xFF, 0xD9}});
          },
          0, 0},
         {"DHT counts above the table's capacity",

@@ -1,7 +1,7 @@
 // Damaged progressive and multi-scan files: the extended decoding decodes what is there or stops
-// with status 3 (the data ended) or 5 (damaged headers or data), never crashes (the address
-// sanitizer stage runs these), and an output file of a failed expansion is not left behind. A
-// frame whose coefficient buffer cannot be had is refused with status 9.
+// with status 3 (the data ended) or 5 (damaged headers or data, more than 500 scans), never
+// crashes (the address sanitizer stage runs these), and an output file of a failed expansion is
+// not left behind. A frame whose coefficient buffer cannot be had is refused with status 9.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -136,6 +136,25 @@ std::vector<damage> damages() {
          {JPEG_BAD_DATA}},
         {"restart interval segment too short between scans",
          [](const Bytes& s) { return inserted(s, scans_of(s).at(1).header, {0xFF, 0xDD, 0, 2}); },
+         {JPEG_BAD_DATA}},
+        // Each scan decodes the whole frame: a 501st is refused. The copies are of a DC
+        // refinement scan (one bit per block however often it comes) or a sequential one.
+        {"endless scans",
+         [](const Bytes& s) {
+             for (const scan_place& p : scans_of(s)) {
+                 size_t band = p.header + 5 + 2 * size_t(s[p.header + 4]);
+                 bool dc_refinement = s[band] == 0 && (s[band + 2] >> 4) != 0;
+                 bool sequential = s[band] == 0 && s[band + 1] == 63;
+                 if (!dc_refinement && !sequential) continue;
+                 Bytes scan(s.begin() + long(p.header), s.begin() + long(p.end));
+                 Bytes d(s.begin(), s.begin() + long(p.end));
+                 for (int i = 0; i < 500; ++i) d.insert(d.end(), scan.begin(), scan.end());
+                 d.insert(d.end(), s.begin() + long(p.end), s.end());
+                 return d;
+             }
+             ADD_FAILURE() << "no scan to repeat";
+             return s;
+         },
          {JPEG_BAD_DATA}},
         // Refining coefficients that are all zero reads the bits otherwise.
         {"refinement scan first",
