@@ -34,6 +34,25 @@ output to_dib(const std::string& jpeg, const std::string&) {
     return extended_test::expand_to_dib(jpeg);
 }
 
+// A described raw destination: the description (HDR) names the data file the rows go to, of
+// the image's size, 3 bytes (RGB_888) or 1 (MONO_8) per pixel.
+template <int bytes_per_pixel>
+output to_described(const std::string& jpeg, const std::string& dir) {
+    jpeg_control ctl{};
+    ctl.src_type = SourceFile;
+    ctl.src = const_cast<char*>(jpeg.c_str());
+    if (jpeg_dll_query(&ctl) != 0) return {};
+    const std::string data = dir + "/out.raw", description = dir + "/OUT.HDR";
+    const std::string text = "F=" + data + "\nW=" + std::to_string(ctl.width) +
+                             "\nH=" + std::to_string(ctl.height) +
+                             "\nB=" + std::to_string(bytes_per_pixel) +
+                             "\nC=" + std::to_string(bytes_per_pixel == 3 ? RGB_888 : MONO_8) + "\n";
+    fixtures::write_file(description, fixtures::Bytes(text.begin(), text.end()));
+    output o = extended_test::expand_to_file(jpeg, description);
+    o.bytes = fixtures::read_file(data).value_or(fixtures::Bytes{});
+    return o;
+}
+
 constexpr char bmp[] = "bmp", tif[] = "tif", tga[] = "tga";
 
 const std::vector<destination>& colour_destinations() {
@@ -42,6 +61,7 @@ const std::vector<destination>& colour_destinations() {
         {"BMP", to_file<bmp>},
         {"TIFF", to_file<tif>},
         {"Targa", to_file<tga>},
+        {"HDR", to_described<3>},
         {"RGB_565", to_function<RGB_565>},
         {"RGB_555", to_function<RGB_555>},
         {"RGB_888", to_function<RGB_888>},
@@ -55,7 +75,8 @@ const std::vector<destination>& colour_destinations() {
 const std::vector<destination>& grey_destinations() {
     static const std::vector<destination> all = {
         {"DIB", to_dib},          {"BMP", to_file<bmp>},           {"TIFF", to_file<tif>},
-        {"Targa", to_file<tga>},  {"MONO_8", to_function<MONO_8>}, {"JPG_8", to_function<JPG_8>},
+        {"Targa", to_file<tga>},  {"HDR", to_described<1>},
+        {"MONO_8", to_function<MONO_8>}, {"JPG_8", to_function<JPG_8>},
         {"MONO_8_NEG", to_function<MONO_8_NEG>},
     };
     return all;
