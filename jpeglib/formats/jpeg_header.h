@@ -50,6 +50,23 @@ struct quant_table_definition {
     int16_t values[64] = {};
 };
 
+// The bytes of one table of precision Pq (0: 8-bit, 1: 16-bit) with its Pq/Tq byte.
+constexpr uint32_t quant_table_bytes(int precision) {
+    return 1 + 64 * (precision ? 2 : 1);
+}
+
+// Reads a table (its Pq/Tq byte, then the 64 values, 16-bit ones most significant byte first)
+// into `table`; a 16-bit value above 32767, beyond what a decoder of 8-bit samples can use, is
+// taken as 32767.
+inline void read_quant_values(const uint8_t* definition, quant_table_definition& table) {
+    bool wide = (definition[0] >> 4) != 0;
+    for (int k = 0; k < 64; ++k) {
+        int v = wide ? definition[1 + 2 * k] << 8 | definition[2 + 2 * k] : definition[1 + k];
+        table.values[k] = int16_t(v > 32767 ? 32767 : v);
+    }
+    table.defined = true;
+}
+
 // Symbols a Huffman table of each class can hold: DC categories 0..11 (F.1.2.1), AC run/size
 // symbols (F.1.2.2).
 constexpr int dc_symbol_limit = 12;
@@ -84,7 +101,8 @@ inline bool counts_fit_code_space(const uint8_t* counts) {
 // The tables a stream carries, in the order they are to be installed.
 struct header_tables {
     quant_table_definition quant[4];      // by Tq: the last 8-bit table given for each
-    int quant_read = 0;                   // 8-bit tables read (16-bit ones are ignored)
+    int quant_read = 0;                   // 8-bit tables read (16-bit ones too with extended
+                                          // decoding on; ignored otherwise)
     huffman_table_definition huffman[4];  // at most four per stream, in order
     int huffman_read = 0;
 };

@@ -167,23 +167,23 @@ action_result on_app14(parse_state& s, uint32_t payload_length) {
 }
 
 // DQT (B.2.4.1): each 8-bit table goes to its destination Tq, a later one replacing an earlier
-// one; a 16-bit table (not baseline) ends the reading of its segment.
+// one; a 16-bit table (not baseline) ends the reading of its segment, unless extended decoding
+// reads it (encoders write them for coarse tables, under SOF1 or SOF2 frames).
 action_result on_dqt(parse_state& s, uint32_t segment_end) {
     source_reader& r = s.r;
     note_table_segment(s);
-    constexpr uint32_t table_bytes = 1 + 64;
     uint32_t start = r.offset() + 2;
     if (segment_end <= start) return header_invalid(s);
     while (start < segment_end) {
         seek_to(r, start);
         if (!make_available(r, 1)) return incomplete(s);
         uint8_t precision_and_id = r.at()[0];
-        if (precision_and_id >> 4) break;
+        int precision = precision_and_id >> 4;
+        if (precision && !(s.extended_decoding && precision == 1)) break;
+        uint32_t table_bytes = quant_table_bytes(precision);
         if (segment_end - start < table_bytes) return header_invalid(s);
         if (!make_available(r, table_bytes)) return incomplete(s);
-        quant_table_definition& table = s.header.tables.quant[precision_and_id & 3];
-        for (int k = 0; k < 64; ++k) table.values[k] = r.at()[1 + k];
-        table.defined = true;
+        read_quant_values(r.at(), s.header.tables.quant[precision_and_id & 3]);
         ++s.header.tables.quant_read;
         start += table_bytes;
     }

@@ -36,17 +36,16 @@ int16_t read_huffman_tables(source_reader& r, uint32_t start, uint32_t end, jpeg
     return 0;
 }
 
-// DQT (B.2.4.1): 8-bit tables by Tq; a 16-bit table cannot belong to an 8-bit frame.
+// DQT (B.2.4.1): tables of 8 or 16 bits by Tq.
 int16_t read_quant_tables(source_reader& r, uint32_t start, uint32_t end, jpeg_header& h) {
     while (start < end) {
         seek_to(r, start);
-        if (end - start < 65 || !make_available(r, 65)) return damaged(r);
-        const uint8_t* p = r.at();
-        if (p[0] >> 4) return damaged(r);
-        quant_table_definition& table = h.tables.quant[p[0] & 3];
-        for (int k = 0; k < 64; ++k) table.values[k] = p[1 + k];
-        table.defined = true;
-        start += 65;
+        if (!make_available(r, 1)) return damaged(r);
+        int precision = r.at()[0] >> 4;
+        uint32_t bytes = quant_table_bytes(precision);
+        if (precision > 1 || end - start < bytes || !make_available(r, bytes)) return damaged(r);
+        read_quant_values(r.at(), h.tables.quant[r.at()[0] & 3]);
+        start += bytes;
     }
     return 0;
 }

@@ -1,8 +1,8 @@
 // Files of every kind the extended decoding takes, made by cjpeg, ImageMagick, Pillow and the
 // fixture toolkit, against djpeg -nosmooth (which replicates subsampled samples as the library
 // does): progressive with and without restarts, refinement scans, non-interleaved and partly
-// interleaved scans, each odd sampling, grey progressive, and an extended sequential frame with
-// four tables of each kind. Each row prints its PSNR.
+// interleaved scans, each odd sampling, grey progressive, 16-bit quantisation tables, and an
+// extended sequential frame with four tables of each kind. Each row prints its PSNR.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         kind_case{"LumaSubsampled", 85, 59, 3, cjpeg("-sample 1x1,2x2,2x2")},
         kind_case{"ChromaUnlike", 66, 66, 3, cjpeg("-sample 2x2,2x1,1x2 -restart 1")},
         kind_case{"ProgressiveOddSampling", 77, 55, 3, cjpeg("-progressive -sample 1x2,1x1,1x1")},
+        // Tables too coarse for 8-bit values: cjpeg writes them with 16 bits, under SOF1.
+        kind_case{"ExtendedSequential16BitTables", 96, 64, 3, cjpeg("-quality 4")},
+        kind_case{"Progressive16BitTables", 96, 64, 3, cjpeg("-progressive -quality 3")},
         kind_case{"GreyProgressive", 90, 61, 1, cjpeg("-progressive -grayscale")},
         kind_case{"GreyProgressiveWithRestarts", 61, 90, 1,
                   cjpeg("-progressive -grayscale -restart 1")},
