@@ -140,7 +140,7 @@ class expand_command(unittest.TestCase):
         self.assertEqual(quiet.stderr, "")
 
         self.assertEqual(expand(jpeg).returncode, 64)
-        self.assertEqual(expand("-d", WORK, "-t", "png", jpeg).returncode, 64)
+        self.assertEqual(expand("-d", WORK, "-t", "gif", jpeg).returncode, 64)
 
     def test_names_longer_than_the_library_takes(self):
         """Paths of any length a POSIX system allows: the library still limits a file's own
