@@ -42,8 +42,8 @@ class shared_board {
   public:
     explicit shared_board(size_t files)
         : size_(sizeof(batch_board) + (files ? files - 1 : 0) * sizeof(file_slot)) {
-        void* memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS,
-                            -1, 0);
+        void* memory =
+            mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (memory == MAP_FAILED) return;
         board_ = new (memory) batch_board;
         for (size_t i = 1; i < files; ++i) new (&board_->slots[i]) file_slot;
@@ -194,8 +194,10 @@ void account_for_unfinished(const std::vector<batch_file>& files, batch_board& b
         std::fprintf(stderr, "zivojpeg expand: stopped by %s before %s (%zu files not expanded)\n",
                      interrupting_signal(), first_not_started, not_started);
     else
-        std::fprintf(stderr, "zivojpeg expand: %zu files not expanded, from %s on: no worker "
-                     "process was left\n", not_started, first_not_started);
+        std::fprintf(stderr,
+                     "zivojpeg expand: %zu files not expanded, from %s on: no worker "
+                     "process was left\n",
+                     not_started, first_not_started);
     for (const worker& w : workers)
         if (WIFSIGNALED(w.end_status))
             std::fprintf(stderr, "  worker process %d ended by signal %d\n", int(w.pid),
@@ -230,7 +232,8 @@ int run_batch(const std::vector<batch_file>& files, unsigned workers, bool quiet
         work(files, *board, quiet);
     else
         started = run_workers(files, *board, workers, quiet);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     account_for_unfinished(files, *board, started, quiet);
 
     int first_failure = 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands.h"
+
 parsed parse_options(const char* command, int argc, char** argv,
                      std::span<const command_option> table, std::vector<const char*>& operands) {
     bool options_end = false;
@@ -35,4 +37,16 @@ parsed parse_options(const char* command, int argc, char** argv,
         *option->text = argv[++i];
     }
     return parsed::ok;
+}
+
+int exit_after_options(parsed outcome, int (*usage)(FILE* out, int code)) {
+    switch (outcome) {
+        case parsed::help:
+            return usage(stdout, 0);
+        case parsed::wrong:
+            return usage(stderr, usage_error);
+        case parsed::ok:
+            break;
+    }
+    return -1;
 }

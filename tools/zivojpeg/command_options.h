@@ -8,11 +8,13 @@
 // One option: a flag sets `flag`; an option with a value (named `value` in messages) stores
 // the argument after it in `text`.
 struct command_option {
-    const char* name;           // as typed: "-q", "--json"
-    const char* value;          // the value's name ("DIR"), or null for a flag
+    const char* name;   // as typed: "-q", "--json"
+    const char* value;  // the value's name ("DIR"), or null for a flag
     bool* flag = nullptr;
     std::string* text = nullptr;
 };
+
+#include <cstdio>
 
 enum class parsed { ok, help, wrong };
 
@@ -21,3 +23,8 @@ enum class parsed { ok, help, wrong };
 // reported on stderr under `command` ("zivojpeg expand").
 parsed parse_options(const char* command, int argc, char** argv,
                      std::span<const command_option> table, std::vector<const char*>& operands);
+
+// What a command does after parse_options: -1 to go on (parsed::ok); else the exit code after
+// `usage` printed the usage, on the standard output for the help (0), on the standard error for
+// a wrong command line (64).
+int exit_after_options(parsed outcome, int (*usage)(FILE* out, int code));

@@ -157,22 +157,20 @@ int run_expand(int argc, char** argv) {
         {"-t", "TYPE", nullptr, &o.type},
         {"-j", "N", nullptr, &o.jobs},
     };
-    switch (parse_options(command_name, argc, argv, options, o.operands)) {
-        case parsed::help:
-            return usage(stdout, 0);
-        case parsed::wrong:
-            return usage(stderr, usage_error);
-        case parsed::ok:
-            break;
-    }
+    int code =
+        exit_after_options(parse_options(command_name, argc, argv, options, o.operands), usage);
+    if (code >= 0) return code;
     bool batch = !o.dir.empty();
     unsigned workers = worker_count(o.jobs);
     bool to_output = !batch && o.operands.size() == 2 && o.operands[1] == std::string("-");
     const char* wrong = nullptr;
     if (batch) {
-        if (o.operands.empty()) wrong = "-d needs at least one FILE";
-        else if (!is_output_type(o.type)) wrong = "-d needs -t bmp, tif, tga or png";
-        else if (workers == 0) wrong = "-j takes a number of worker processes from 1 to 1024";
+        if (o.operands.empty())
+            wrong = "-d needs at least one FILE";
+        else if (!is_output_type(o.type))
+            wrong = "-d needs -t bmp, tif, tga or png";
+        else if (workers == 0)
+            wrong = "-j takes a number of worker processes from 1 to 1024";
         for (const char* file : o.operands)
             if (file == std::string(standard_stream)) wrong = "a -d batch reads no standard input";
     } else if (o.operands.size() != 2) {
@@ -192,7 +190,7 @@ int run_expand(int argc, char** argv) {
     interruption_scope stopping;
     // Progress bars of several workers would draw over each other.
     show_expansion_progress(!o.quiet && isatty(STDERR_FILENO) && (!batch || workers == 1));
-    int code = batch ? run_batch(batch_files(o), workers, o.quiet) : expand_single(o);
+    code = batch ? run_batch(batch_files(o), workers, o.quiet) : expand_single(o);
     show_expansion_progress(false);
     return code;
 }

@@ -1,10 +1,10 @@
 #include "expansion.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "diagnosis.h"

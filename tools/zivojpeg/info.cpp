@@ -22,16 +22,16 @@ struct code_name {
     const char* name;
 };
 
-const code_name file_type_names[] = {
-    {FILE_TARGA_GREY, "TARGA GREY"}, {FILE_TARGA_RGB, "TARGA RGB"}, {FILE_TIFF_GREY, "TIFF GREY"},
-    {FILE_TIFF_RGB, "TIFF RGB"},     {FILE_JPEG, "JPEG FILE"},      {FILE_BMP_8, "BMP_8"},
-    {FILE_BMP_24, "BMP_24"},         {FILE_PHOTO_CD, "PHOTO_CD"}};
+const code_name file_type_names[] = {{FILE_TARGA_GREY, "TARGA GREY"}, {FILE_TARGA_RGB, "TARGA RGB"},
+                                     {FILE_TIFF_GREY, "TIFF GREY"},   {FILE_TIFF_RGB, "TIFF RGB"},
+                                     {FILE_JPEG, "JPEG FILE"},        {FILE_BMP_8, "BMP_8"},
+                                     {FILE_BMP_24, "BMP_24"},         {FILE_PHOTO_CD, "PHOTO_CD"}};
 
-const code_name pixel_format_names[] = {
-    {MONO_8, "MONO_8"},       {RGB_565, "RGB_565"},     {RGB_555, "RGB_555"},
-    {MAPPED_8G, "MAPPED_8G"}, {MAPPED_8C, "MAPPED_8C"}, {RGB_888, "RGB_888"},
-    {BGR_888, "BGR_888"},     {JPG_8, "JPG_8"},         {JPG_24, "JPG_24"},
-    {MONO_8_NEG, "MONO_8_NEG"}};
+const code_name pixel_format_names[] = {{MONO_8, "MONO_8"},       {RGB_565, "RGB_565"},
+                                        {RGB_555, "RGB_555"},     {MAPPED_8G, "MAPPED_8G"},
+                                        {MAPPED_8C, "MAPPED_8C"}, {RGB_888, "RGB_888"},
+                                        {BGR_888, "BGR_888"},     {JPG_8, "JPG_8"},
+                                        {JPG_24, "JPG_24"},       {MONO_8_NEG, "MONO_8_NEG"}};
 
 const code_name sampling_names[] = {{SAMPLING_MR, "MR - 4:2:2"},
                                     {SAMPLING_HR, "HR - 4:4:4"},
@@ -83,8 +83,8 @@ void add_panel(const jpeg_control& ctl, long long file_size, std::vector<info_fi
         if (ctl.strip_buf_size != 0 && file_size > 0)
             type = "JPEG'd  " +
                    // 64-bit: a 65535 x 65535 colour frame holds more bytes than 31 bits count.
-                   std::to_string(uint64_t(uint16_t(ctl.bytes_per_pixel)) * ctl.width *
-                                  ctl.height / uint64_t(file_size)) +
+                   std::to_string(uint64_t(uint16_t(ctl.bytes_per_pixel)) * ctl.width * ctl.height /
+                                  uint64_t(file_size)) +
                    ":1";
         if (ctl.image_kind == STREAM_TABLES_ONLY) type = "JPEG Tables";
     } else {
@@ -110,12 +110,14 @@ void add_panel(const jpeg_control& ctl, long long file_size, std::vector<info_fi
 
 // The panel of an image it cannot name: "undef" in every field.
 void add_undefined_panel(std::vector<info_field>& fields) {
-    const info_field unknown[] = {
-        {"File Size", "file_size", "", true, false}, {"Type", "type", "", false, false},
-        {"Bytes/Pixel", "bytes_per_pixel", "", true, false},
-        {"Color", "color", "", false, false},        {"Width", "width", "", true, false},
-        {"Height", "height", "", true, false},       {"Quant(Y,C)", "quant", "", false, false},
-        {"Sampling", "sampling", "", false, false}};
+    const info_field unknown[] = {{"File Size", "file_size", "", true, false},
+                                  {"Type", "type", "", false, false},
+                                  {"Bytes/Pixel", "bytes_per_pixel", "", true, false},
+                                  {"Color", "color", "", false, false},
+                                  {"Width", "width", "", true, false},
+                                  {"Height", "height", "", true, false},
+                                  {"Quant(Y,C)", "quant", "", false, false},
+                                  {"Sampling", "sampling", "", false, false}};
     fields.insert(fields.end(), std::begin(unknown), std::end(unknown));
 }
 
@@ -142,11 +144,10 @@ file_description describe(const char* name) {
         add_panel(ctl, error ? 0 : static_cast<long long>(size), d.fields);
     }
     const char* stream = name_of(stream_names, ctl.image_kind);
-    d.fields.push_back({"Stream", "stream",
-                        std::string(stream ? stream : "not JPEG") + " (" +
-                            std::to_string(ctl.image_kind) + ")"});
-    if (ctl.content == CONTENT_TABLES_ONLY)
-        d.message = names.in_user_terms(jdll_GetLastMessage());
+    d.fields.push_back(
+        {"Stream", "stream",
+         std::string(stream ? stream : "not JPEG") + " (" + std::to_string(ctl.image_kind) + ")"});
+    if (ctl.content == CONTENT_TABLES_ONLY) d.message = names.in_user_terms(jdll_GetLastMessage());
     return d;
 }
 
@@ -177,8 +178,8 @@ std::string plain_message(const std::string& message) {
 // One object on one line: {"file": ..., "status": ..., then the fields or the status text,
 // and the message when there is one}.
 void print_json(const file_description& d) {
-    std::string line = "{\"file\": " + json_string(d.name) +
-                       ", \"status\": " + std::to_string(d.status);
+    std::string line =
+        "{\"file\": " + json_string(d.name) + ", \"status\": " + std::to_string(d.status);
     if (d.status != JPEG_OK) line += ", \"status_text\": " + json_string(status_text(d.status));
     for (const info_field& f : d.fields) {
         line += ", \"" + std::string(f.key) + "\": ";
@@ -225,14 +226,9 @@ int run_info(int argc, char** argv) {
     bool json = false;
     const command_option options[] = {{"--json", nullptr, &json}};
     std::vector<const char*> files;
-    switch (parse_options("zivojpeg info", argc, argv, options, files)) {
-        case parsed::help:
-            return usage(stdout, 0);
-        case parsed::wrong:
-            return usage(stderr, usage_error);
-        case parsed::ok:
-            break;
-    }
+    int code =
+        exit_after_options(parse_options("zivojpeg info", argc, argv, options, files), usage);
+    if (code >= 0) return code;
     if (files.empty()) {
         std::fputs("usage: zivojpeg info FILE... (try 'zivojpeg info --help')\n", stderr);
         return usage_error;

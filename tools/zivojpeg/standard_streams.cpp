@@ -72,8 +72,8 @@ stream_files::stream_files() {
         // Absolute: the tool may change its working directory for long names (library_names).
         directory_ = std::filesystem::absolute(name.data(), ignored).string();
     else
-        error_ = std::string("cannot make a directory like ") + pattern + ": " +
-                 std::strerror(errno);
+        error_ =
+            std::string("cannot make a directory like ") + pattern + ": " + std::strerror(errno);
 }
 
 stream_files::~stream_files() {

@@ -14,25 +14,15 @@ import zlib
 
 from PIL import Image
 
+import tool_pictures
+
 TOOL = os.path.join(sys.argv[1], "zivojpeg")
 WORK = tempfile.mkdtemp(prefix="zivo_expand_streams_")
 
 
 def picture(name, width, height, grey=False, options=()):
     """A test picture compressed with cjpeg."""
-    image = Image.new("L" if grey else "RGB", (width, height))
-    pixels = image.load()
-    for y in range(height):
-        for x in range(width):
-            if grey:
-                pixels[x, y] = (x * 5 + y * 3) % 256
-            else:
-                pixels[x, y] = ((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256)
-    source = os.path.join(WORK, name + (".pgm" if grey else ".ppm"))
-    image.save(source)
-    jpeg = os.path.join(WORK, name + ".jpg")
-    subprocess.run(["cjpeg", *options, "-outfile", jpeg, source], check=True)
-    return jpeg
+    return tool_pictures.picture(WORK, name, width, height, grey, options)
 
 
 def large_picture(name, width=3000, height=2000):
