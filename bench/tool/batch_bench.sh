@@ -5,16 +5,16 @@
 # `xargs -P CORES` and GNU parallel (when installed) doing the same conversion; then -t png
 # with -j CORES. The commands run in turns, one run each per round; the table gives medians.
 #   batch_bench.sh BIN_DIR        BIN_DIR holds zivojpeg (scripts/bench.sh passes build-bench/bin)
-#   ZIVO_BENCH_ROUNDS=N           rounds (default 3)
-#   ZIVO_BENCH_FILES=N            photographs (default 200)
-#   ZIVO_BENCH_TMP=DIR            where the files go (default /dev/shm when it exists, so that
+#   ZIVO_BATCH_ROUNDS=N           rounds (default 3)
+#   ZIVO_BATCH_FILES=N            photographs (default 200)
+#   ZIVO_BATCH_TMP=DIR            where the files go (default /dev/shm when it exists, so that
 #                                 the figures are the decoders' and not the disk's)
 set -euo pipefail
 bin=$(cd "$1" && pwd)
-rounds=${ZIVO_BENCH_ROUNDS:-3}
-files=${ZIVO_BENCH_FILES:-200}
+rounds=${ZIVO_BATCH_ROUNDS:-3}
+files=${ZIVO_BATCH_FILES:-200}
 cores=$(nproc)
-base=${ZIVO_BENCH_TMP:-$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")}
+base=${ZIVO_BATCH_TMP:-$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")}
 tmp=$(mktemp -d "$base/zivo_batch_bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 mkdir "$tmp/in"
