@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,20 +94,23 @@ int expand_single(const expand_options& o) {
     bool from_input = source == standard_stream, to_output = destination == standard_stream;
     std::string shown_source = from_input ? "standard input" : source;
     std::string shown_destination = to_output ? "standard output" : destination;
-    stream_files streams;
-    if ((from_input || to_output) && !streams.ready()) {
-        std::fprintf(stderr, "%s: %s\n", command_name, streams.error().c_str());
-        return JPEG_SYSTEM_ERROR;
+    std::optional<stream_files> streams;  // only for a standard stream
+    if (from_input || to_output) {
+        streams.emplace();
+        if (!streams->ready()) {
+            std::fprintf(stderr, "%s: %s\n", command_name, streams->error().c_str());
+            return JPEG_SYSTEM_ERROR;
+        }
     }
     std::string error;
     if (from_input) {
-        source = streams.input();
+        source = streams->input();
         if (!take_standard_input(source, error)) {
             std::fprintf(stderr, "%s: %s\n", command_name, error.c_str());
             return interrupted() ? JPEG_ABORTED : JPEG_FILE_ACCESS;
         }
     }
-    if (to_output) destination = streams.output(o.type);
+    if (to_output) destination = streams->output(o.type);
     {
         // Names longer than the library takes are handed over relative to their directories.
         library_names names({source, destination});
