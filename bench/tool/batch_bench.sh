@@ -2,8 +2,9 @@
 # Batch throughput of `zivojpeg expand -d` on worker processes: 200 photographs of about 3
 # megapixels (2048x1536 4:2:0, quality 70 to 94, made by cjpeg from ImageMagick's fractal
 # plasma), expanded to BMP files with -j 1 and -j CORES, against djpeg run by `xargs -P 1`,
-# `xargs -P CORES` and GNU parallel (when installed) doing the same conversion; then -t png
-# with -j CORES. The commands run in turns, one run each per round; the table gives medians.
+# `xargs -P CORES` and GNU parallel (when installed) doing the same conversion; -j 2, 4 and 8
+# for the curve of the speed-up; then -t png with -j CORES. The commands run in turns, one run
+# each per round; the table gives medians.
 #   batch_bench.sh BIN_DIR        BIN_DIR holds zivojpeg (scripts/bench.sh passes build-bench/bin)
 #   ZIVO_BATCH_ROUNDS=N           rounds (default 3)
 #   ZIVO_BATCH_FILES=N            photographs (default 200)
@@ -44,6 +45,10 @@ commands=(
 if command -v parallel >/dev/null; then
   commands+=("djpeg, parallel -j $cores|cd $tmp/in && parallel -j $cores djpeg -nosmooth -bmp -outfile $tmp/out/{}.bmp {} ::: *.jpg")
 fi
+# The speed-up's curve: worker counts between 1 and the cores.
+for j in 2 4 8; do
+  [ "$j" -lt "$cores" ] && commands+=("zivojpeg -j $j|$bin/zivojpeg expand -q -j $j -d $tmp/out -t bmp $tmp/in/*.jpg")
+done
 commands+=("zivojpeg -j $cores -t png|$bin/zivojpeg expand -q -j $cores -d $tmp/out -t png $tmp/in/*.jpg")
 
 /usr/bin/python3 - "$tmp" "$rounds" "$files" "${commands[@]}" <<'PY'
