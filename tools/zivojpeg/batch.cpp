@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,9 +130,14 @@ std::vector<worker> run_workers(const std::vector<batch_file>& files, batch_boar
     std::fflush(stdout);
     std::fflush(stderr);
     std::vector<worker> workers;
+    pid_t parent = getpid();
     for (unsigned i = 0; i < count && !interrupted(); ++i) {
         pid_t pid = fork();
         if (pid == 0) {
+            // A worker whose parent is gone (killed outright) stops as on SIGTERM rather than
+            // going on with the batch unseen.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) raise(SIGTERM);
             signals.release_in_worker();
             work(files, board, quiet);
             std::fflush(stderr);

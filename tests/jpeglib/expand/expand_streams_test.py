@@ -270,11 +270,12 @@ class batches(unittest.TestCase):
 
     def test_a_stop_ends_every_worker_and_leaves_no_partial_file(self):
         jpeg = large_picture("batch_large")
-        cases = [  # name, the signal, sent to the process group (a terminal's Ctrl-C) or not
-            ("ctrl_c_to_the_group", signal.SIGINT, True),
-            ("sigterm_to_the_parent", signal.SIGTERM, False),
+        cases = [  # name, workers, the signal, sent to the process group (Ctrl-C) or not
+            ("ctrl_c_to_the_group", "4", signal.SIGINT, True),
+            ("sigterm_to_the_parent", "4", signal.SIGTERM, False),
+            ("ctrl_c_in_one_process", "1", signal.SIGINT, True),
         ]
-        for name, number, to_group in cases:
+        for name, workers, number, to_group in cases:
             with self.subTest(name):
                 out = os.path.join(WORK, "stop_" + name)
                 os.makedirs(out)
@@ -282,7 +283,7 @@ class batches(unittest.TestCase):
                 for i in range(24):
                     names.append(os.path.join(out, "in%02d.jpg" % i))
                     os.link(jpeg, names[-1])
-                process = subprocess.Popen([TOOL, "expand", "-j", "4", "-d", out, "-t", "png",
+                process = subprocess.Popen([TOOL, "expand", "-j", workers, "-d", out, "-t", "png",
                                             *names], stderr=subprocess.PIPE,
                                            start_new_session=True)
                 deadline = time.time() + 60
