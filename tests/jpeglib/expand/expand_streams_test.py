@@ -3,6 +3,7 @@
 in pHYs), the standard streams (a pipe gives the file form's bytes; a closed pipe is an error),
 and -d batches on worker processes (a bad file among good ones, Ctrl-C and SIGTERM)."""
 import os
+import resource
 import signal
 import struct
 import subprocess
@@ -25,11 +26,11 @@ def picture(name, width, height, grey=False, options=()):
     return tool_pictures.picture(WORK, name, width, height, grey, options)
 
 
-def large_picture(name, width=3000, height=2000):
+def large_picture(name, width=3000, height=2000, pattern="gradient:red-blue"):
     jpeg = os.path.join(WORK, name + ".jpg")
     if not os.path.exists(jpeg):
-        subprocess.run("convert -size %dx%d gradient:red-blue ppm:- | cjpeg -outfile '%s'"
-                       % (width, height, jpeg), shell=True, check=True)
+        subprocess.run("convert -size %dx%d %s ppm:- | cjpeg -outfile '%s'"
+                       % (width, height, pattern, jpeg), shell=True, check=True)
     return jpeg
 
 
@@ -149,6 +150,20 @@ class png_output(unittest.TestCase):
         self.assertIn(b"  abort - invalid destination: " + itself.encode(), result.stderr)
         with open(itself, "rb") as f:
             self.assertEqual(f.read(), whole)
+
+        # A write that fails half-way (a file size limit, as a full disk would): status 7, the
+        # old file as it was, no new file left.
+        def small_files():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)  # a write error instead of a kill
+            resource.setrlimit(resource.RLIMIT_FSIZE, (20000, 20000))
+
+        result = subprocess.run([TOOL, "expand", large_picture("png_limit", 300, 200, "xc: +noise Random"), existing],
+                                capture_output=True, timeout=60, preexec_fn=small_files)
+        self.assertEqual(result.returncode, 7, result.stderr)
+        self.assertIn(b"  abort - unable to write file: " + existing.encode(), result.stderr)
+        with open(existing, "rb") as f:
+            self.assertEqual(f.read(), b"the old file")
+        self.assertEqual(leftovers(directory), [])
 
         # A directory that takes no new file.
         result = expand(picture("png_small", 8, 8), os.path.join(directory, "none", "x.png"))
