@@ -1,8 +1,8 @@
 #include "batch.h"
 
 #include <sched.h>
-#include <sys/prctl.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,7 +123,8 @@ struct worker {
     bool running = true;
 };
 
-// Starts the workers and waits for all of them, passing a stop on to each.
+// Starts the workers and waits for all of them, passing a stop on to each; none when not one
+// could be started.
 std::vector<worker> run_workers(const std::vector<batch_file>& files, batch_board& board,
                                 unsigned count, bool quiet) {
     parent_signals signals;
@@ -149,7 +150,6 @@ std::vector<worker> run_workers(const std::vector<batch_file>& files, batch_boar
         }
         workers.push_back({pid});
     }
-    if (workers.empty()) work(files, board, quiet);  // no process could be started
     bool passed_on = false;
     for (size_t running = workers.size(); running > 0;) {
         int status;
@@ -238,6 +238,8 @@ int run_batch(const std::vector<batch_file>& files, unsigned workers, bool quiet
         work(files, *board, quiet);
     else
         started = run_workers(files, *board, workers, quiet);
+    if (workers > 1 && started.empty()) work(files, *board, quiet);  // in this process then
+    unsigned used = started.empty() ? 1u : unsigned(started.size());
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     account_for_unfinished(files, *board, started, quiet);
@@ -258,7 +260,7 @@ int run_batch(const std::vector<batch_file>& files, unsigned workers, bool quiet
                      "zivojpeg expand: %zu files, %zu failed, %.1f megapixels in %.2f s: %.1f "
                      "megapixels per second (%u worker%s)\n",
                      files.size(), failures, megapixels, seconds,
-                     seconds > 0 ? megapixels / seconds : 0.0, workers, workers == 1 ? "" : "s");
+                     seconds > 0 ? megapixels / seconds : 0.0, used, used == 1 ? "" : "s");
     }
     return first_failure;
 }
