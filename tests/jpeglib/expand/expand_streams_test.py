@@ -3,6 +3,7 @@
 in pHYs), the standard streams (a pipe gives the file form's bytes; a closed pipe is an error),
 and -d batches on worker processes (a bad file among good ones, Ctrl-C and SIGTERM)."""
 import os
+import shutil
 import resource
 import signal
 import struct
@@ -322,6 +323,10 @@ class batches(unittest.TestCase):
                     with Image.open(os.path.join(out, output)) as image:
                         image.load()
                         self.assertEqual(image.size, (3000, 2000))
+
+
+def tearDownModule():
+    shutil.rmtree(WORK, ignore_errors=True)
 
 
 if __name__ == "__main__":

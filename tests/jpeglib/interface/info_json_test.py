@@ -4,6 +4,7 @@ failures with their status and message, and file names of any bytes escaped so t
 gets them back."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -108,6 +109,10 @@ class info_json(unittest.TestCase):
         gone = json.loads(lines[-2])
         self.assertEqual(os.fsencode(gone["message"]),
                          b"abort - unable to open file: " + paths[-1])
+
+
+def tearDownModule():
+    shutil.rmtree(WORK, ignore_errors=True)
 
 
 if __name__ == "__main__":
