@@ -109,12 +109,12 @@ void set_density(png_writer& w, const jfif_info& density) {
 
 // Each of the three steps of libpng's writing in a function of its own, whose setjmp catches
 // libpng's errors; nothing in them needs destruction when libpng jumps back.
-bool begin_png(png_writer& w, uint32_t width, bool grey, const jfif_info& density) {
+bool begin_png(png_writer& w, uint32_t width, bool grey, const jfif_info* density) {
     if (setjmp(png_jmpbuf(w.png))) return false;
     png_set_write_fn(w.png, &w.sink, put_bytes, flush_bytes);
     png_set_IHDR(w.png, w.info, width, w.height, 8, grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    set_density(w, density);
+    if (density) set_density(w, *density);
     png_write_info(w.png, w.info);
     return true;
 }
@@ -185,7 +185,8 @@ png_result expand_to_png(jpeg_control& ctl, const jfif_info& density, const char
         }
     } closing{w.sink.file};
 
-    if (!begin_png(w, ctl.width, grey, density))
+    // Only a JFIF segment gives a density: for other streams the record holds defaults.
+    if (!begin_png(w, ctl.width, grey, ctl.image_kind == STREAM_JFIF ? &density : nullptr))
         return failure(JPEG_FILE_ACCESS, "unable to write file: ", destination);
     ctl.dst_type = DestFunction;
     ctl.dst = reinterpret_cast<void*>(&write_rows);

@@ -124,6 +124,18 @@ class png_output(unittest.TestCase):
         with Image.open(jpeg[:-4] + "_density_1_300_300.png") as image:
             self.assertAlmostEqual(image.info["dpi"][0], 300, places=1)
 
+        # A stream without a JFIF segment has no density to carry.
+        with open(jpeg, "rb") as f:
+            data = f.read()
+        length = struct.unpack(">H", data[4:6])[0]
+        bare = os.path.join(WORK, "density_no_jfif.jpg")
+        with open(bare, "wb") as f:
+            f.write(data[:2] + data[4 + length:])
+        out = bare[:-4] + ".png"
+        result = expand(bare, out)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertNotIn(b"pHYs", png_chunks(out))
+
     def test_a_failure_leaves_no_png_and_the_old_file_as_it_was(self):
         directory = os.path.join(WORK, "png_failures")
         os.makedirs(directory)
