@@ -2,7 +2,8 @@
 # Builds the benchmarks into build-bench/ in the default build (the one scripts/build.sh makes)
 # and runs the decoder benchmark on the fixture photograph and a fractal-plasma photograph,
 # then the viewer benchmark, then the whole-process comparison of `zivojpeg expand IN OUT.bmp`
-# with `djpeg -nosmooth -pnm` (libjpeg-turbo's streaming writer), hyperfine medians of 20 runs.
+# with `djpeg -nosmooth -pnm` (libjpeg-turbo's streaming writer), hyperfine medians of 20 runs,
+# and last the batch benchmark of `zivojpeg expand -d -j` (bench/tool/batch_bench.sh).
 #   ZIVO_BENCH_ROUNDS=N   rounds of decode_bench (default 15)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -43,3 +44,8 @@ print(f"{sys.argv[2]:<6} {sys.argv[3]:>3} | {zivo:9.1f} ms {djpeg:9.1f} ms | {zi
 PY
   done
 done
+
+echo
+# Batches on every core: 200 photographs of 3 megapixels, zivojpeg -j 1 and -j CORES against
+# djpeg under xargs -P (and GNU parallel when installed).
+"$top/bench/tool/batch_bench.sh" "$build/bin"

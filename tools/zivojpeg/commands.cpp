@@ -25,7 +25,7 @@ int run_calibrate(int argc, char** argv);  // calibrate.cpp
 const zivojpeg_command zivojpeg_commands[] = {
     {"info", "describe image files as the viewer's file information panel does", run_info},
     {"version", "print the version of the tool and the library", run_version},
-    {"expand", "expand JPEG files into BMP, TIFF or Targa files", run_expand},
+    {"expand", "expand JPEG files into BMP, TIFF, Targa or PNG files", run_expand},
     {"calibrate", "expand the built-in calibration picture and print pixels per second",
      run_calibrate},
     {nullptr, nullptr, nullptr},

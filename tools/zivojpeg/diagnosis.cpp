@@ -155,6 +155,5 @@ std::string frame_description(const char* path) {
             ++at;
     }
     if (!kind) return "";
-    return std::string("  Frame:        ") + kind + ", " + std::to_string(scans) +
-           (scans == 1 ? " scan\n" : " scans\n");
+    return std::string(kind) + ", " + std::to_string(scans) + (scans == 1 ? " scan" : " scans");
 }

@@ -15,7 +15,7 @@ const char* status_text(int status);
 // file's marker segments up to the first scan (nothing of a name that leads to no regular file).
 std::string unsupported_frame_note(const char* path, bool extended);
 
-// For a JPEG stream with a frame, the line "  Frame:        <kind> (SOFn), <coding>, N scans"
-// (ending in a line break); otherwise an empty string. Reads the whole file, following the
-// segments and passing over each scan's entropy-coded data to count the scans.
+// For a JPEG stream with a frame, "<kind> (SOFn), <coding>, N scans" (info's Frame field);
+// otherwise an empty string. Reads the whole file, following the segments and passing over each
+// scan's entropy-coded data to count the scans.
 std::string frame_description(const char* path);

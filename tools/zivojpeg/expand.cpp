@@ -1,94 +1,39 @@
-// zivojpeg expand: expands JPEG files into BMP, TIFF, Targa or described raw files with the
-// library, showing progress on a terminal and stopping cleanly on Ctrl-C, SIGTERM and SIGHUP.
+// zivojpeg expand: expands JPEG files into BMP, TIFF, Targa, described raw or PNG files, one
+// file (from and to the standard streams too) or a -d batch on several cores, showing progress
+// on a terminal and stopping cleanly on Ctrl-C, SIGTERM and SIGHUP.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "batch.h"
+#include "command_options.h"
 #include "commands.h"
 #include "diagnosis.h"
+#include "expansion.h"
 #include "interruption.h"
 #include "library_names.h"
+#include "standard_streams.h"
 #include "zivojpeg.h"
 
 namespace {
 
-bool show_progress = false;
-bool progress_drawn = false;
-bool extended_decoding = true;  // off with --baseline-only
+constexpr const char* command_name = "zivojpeg expand";
+constexpr const char* standard_stream = "-";
+constexpr unsigned most_workers = 1024;
 
-// Draws "[#####.....]  50%" on stderr; the library's final call reports (100, 100).
-int16_t draw_progress(uint16_t done, uint16_t total, uint32_t) {
-    if (!show_progress || total == 0) return 0;
-    constexpr int width = 40;
-    unsigned percent = done >= total ? 100u : done * 100u / total;
-    int filled = static_cast<int>(percent * width / 100);
-    std::fprintf(stderr, "\r[%.*s%.*s] %3u%%", filled, "########################################",
-                 width - filled, "........................................", percent);
-    progress_drawn = true;
-    return 0;
-}
+// The output types -t names: the extension of the files it makes.
+constexpr const char* output_types[] = {"bmp", "tif", "tga", "png"};
 
-// Buffers laid out as the library expects them: a strip of JPEG_SPLIT_STRIP_SIZE bytes or more
-// is given as a table of 8 block pointers.
-struct expand_buffers {
-    std::vector<uint8_t> input, strip;
-    void* table[8] = {};
-};
-
-int16_t expand_one(const char* source, const char* destination) {
-    jpeg_control ctl;
-    std::memset(&ctl, 0, sizeof ctl);
-    ctl.src_type = SourceFile;
-    ctl.dst_type = DestMemDib;
-    ctl.src = const_cast<char*>(source);
-    if (jpeg_dll_query(&ctl) != 0) return ctl.status;
-    if (ctl.content != CONTENT_IMAGE) {
-        ctl.status = JPEG_UNSUPPORTED;
-        return ctl.status;
-    }
-    expand_buffers buffers;
-    buffers.input.resize(ctl.in_buf_size);
-    buffers.strip.resize(ctl.strip_buf_size);
-    ctl.in_buf = buffers.input.data();
-    ctl.strip_buf = buffers.strip.data();
-    if (ctl.strip_buf_size >= JPEG_SPLIT_STRIP_SIZE) {
-        size_t block = (ctl.strip_buf_size + 7) / 8;
-        buffers.strip.resize(block * 8);
-        for (int i = 0; i < 8; ++i) buffers.table[i] = buffers.strip.data() + i * block;
-        ctl.strip_buf = buffers.table;
-    }
-    ctl.src_type = SourceFile;
-    ctl.dst_type = DestFile;
-    ctl.src = const_cast<char*>(source);
-    ctl.dst = const_cast<char*>(destination);
-    ctl.status = 0;
-    ctl.info = nullptr;
-    progress_drawn = false;
-    jpeg_dll_expand(&ctl);
-    if (progress_drawn) std::fputc('\n', stderr);
-    return ctl.status;
-}
-void report(const library_names& names, const char* source, const std::string& destination,
-            int status) {
-    std::fprintf(stderr, "zivojpeg expand: %s: %s (status %d)\n", source, status_text(status),
-                 status);
-    if (status == JPEG_ABORTED) {
-        // The library composes no message for an abort (its buffer still holds the advisory
-        // text of the running expansion): the account is the tool's.
-        const char* signal = interrupting_signal();
-        std::fprintf(stderr, "  stopped by %s; %s was not written\n", signal ? signal : "request",
-                     destination.c_str());
-        return;
-    }
-    std::string message = names.in_user_terms(jdll_GetLastMessage());
-    if (!message.empty())
-        std::fprintf(stderr, "%s%s", message.c_str(), message.back() == '\n' ? "" : "\n");
-    std::fputs(unsupported_frame_note(names[0], extended_decoding).c_str(), stderr);
+bool is_output_type(const std::string& type) {
+    for (const char* known : output_types)
+        if (type == known) return true;
+    return false;
 }
 
 std::string output_name(const std::string& dir, const char* source, const std::string& ext) {
@@ -104,107 +49,162 @@ std::string output_name(const std::string& dir, const char* source, const std::s
 int usage(FILE* out, int code) {
     std::fputs(
         "usage: zivojpeg expand [-q] [--baseline-only] SRC DST\n"
-        "       zivojpeg expand [-q] [--baseline-only] -d DIR -t bmp|tif|tga FILE...\n"
+        "       zivojpeg expand [-q] [--baseline-only] -t bmp|tif|tga|png SRC -\n"
+        "       zivojpeg expand [-q] [--baseline-only] [-j N] -d DIR -t bmp|tif|tga|png "
+        "FILE...\n"
         "\n"
         "Expands JPEG files (JFIF, plain JPEG, JPEG DIB, compact) into the format that the\n"
-        "destination's extension selects: BMP, TIF, TGA or HDR. A progress bar is shown on a\n"
-        "terminal. Each output is written whole: a new file beside the destination takes its\n"
-        "name only when complete, so a failure or a stop leaves an existing file as it was.\n"
-        "Ctrl-C, SIGTERM and SIGHUP stop the expansion (status 10) and remove the new file.\n"
-        "Progressive (SOF2), extended sequential (SOF1) and multi-scan files of any\n"
-        "sampling are expanded too, through the library's extended decoding.\n"
+        "destination's extension selects: BMP, TIF, TGA, HDR or PNG (8-bit grey or 24-bit\n"
+        "colour, with the JFIF density). A progress bar is shown on a terminal. Each output is\n"
+        "written whole: a new file beside the destination takes its name only when complete,\n"
+        "so a failure or a stop leaves an existing file as it was. Ctrl-C, SIGTERM and SIGHUP\n"
+        "stop the expansion (status 10) and remove the new file. Progressive (SOF2), extended\n"
+        "sequential (SOF1) and multi-scan files of any sampling are expanded too, through the\n"
+        "library's extended decoding.\n"
+        "  SRC -     read the JPEG file from the standard input\n"
+        "  DST -     write to the standard output, in the format -t names; nothing is\n"
+        "            written there when the expansion fails\n"
         "  -q        no progress bar and no messages\n"
         "  --baseline-only\n"
         "            only what the library expands without its extended decoding: other\n"
         "            frames get its refusal (status and message)\n"
         "  -d DIR    write the outputs into DIR, named after each FILE; a FILE whose output\n"
         "            name an earlier FILE of the run already has is refused (status 2)\n"
-        "  -t TYPE   the output type for -d: bmp, tif or tga\n"
-        "Exit code: 0, or the library's status code of the first failure.\n",
+        "  -t TYPE   the output type for -d and for the standard output\n"
+        "  -j N      expand a -d batch with N worker processes (default: the number of\n"
+        "            cores); a summary line (files, failures, megapixels per second) ends it\n"
+        "Exit code: 0, the library's status code of the first failure (in the order of the\n"
+        "FILEs), 64 a usage error, 74 the standard output could not be written.\n",
         out);
     return code;
+}
+
+struct expand_options {
+    bool quiet = false;
+    bool baseline_only = false;
+    std::string dir, type, jobs;
+    std::vector<const char*> operands;
+};
+
+// The worker count of -j: 1 to most_workers; 0 for a value that is none.
+unsigned worker_count(const std::string& text) {
+    if (text.empty()) return available_cores();
+    char* end = nullptr;
+    unsigned long n = std::strtoul(text.c_str(), &end, 10);
+    if (*end != '\0' || text[0] == '-' || n < 1 || n > most_workers) return 0;
+    return unsigned(n);
+}
+
+// One file, either side possibly a standard stream.
+int expand_single(const expand_options& o) {
+    std::string source = o.operands[0], destination = o.operands[1];
+    bool from_input = source == standard_stream, to_output = destination == standard_stream;
+    std::string shown_source = from_input ? "standard input" : source;
+    std::string shown_destination = to_output ? "standard output" : destination;
+    std::optional<stream_files> streams;  // only for a standard stream
+    if (from_input || to_output) {
+        streams.emplace();
+        if (!streams->ready()) {
+            std::fprintf(stderr, "%s: %s\n", command_name, streams->error().c_str());
+            return JPEG_SYSTEM_ERROR;
+        }
+    }
+    std::string error;
+    if (from_input) {
+        source = streams->input();
+        if (!take_standard_input(source, error)) {
+            std::fprintf(stderr, "%s: %s\n", command_name, error.c_str());
+            return interrupted() ? JPEG_ABORTED : JPEG_FILE_ACCESS;
+        }
+    }
+    if (to_output) destination = streams->output(o.type);
+    {
+        // Names longer than the library takes are handed over relative to their directories.
+        library_names names({source, destination});
+        if (from_input) names.show_as(0, shown_source);
+        if (to_output) names.show_as(1, shown_destination);
+        expansion_result result = expand_one(names[0], names[1]);
+        if (result.status != JPEG_OK) {
+            if (!o.quiet) report_failure(names, shown_source, shown_destination, result);
+            return result.status;
+        }
+    }
+    if (to_output && !copy_to_standard_output(destination, error)) {
+        if (!o.quiet) std::fprintf(stderr, "%s: %s\n", command_name, error.c_str());
+        return interrupted() ? JPEG_ABORTED : output_error;
+    }
+    return JPEG_OK;
+}
+
+// The files of a -d batch; a file whose output an earlier file already has is refused.
+std::vector<batch_file> batch_files(const expand_options& o) {
+    std::vector<batch_file> files;
+    std::map<std::string, const char*> expanded_into;
+    for (const char* source : o.operands) {
+        batch_file file{source, output_name(o.dir, source, o.type)};
+        auto [earlier, fresh] = expanded_into.emplace(file.destination, source);
+        if (!fresh) {
+            file.refused = JPEG_BAD_DESTINATION;
+            if (!o.quiet)
+                std::fprintf(stderr,
+                             "%s: %s: %s (status %d)\n"
+                             "  its output %s is the output of %s; not expanded\n",
+                             command_name, source, status_text(JPEG_BAD_DESTINATION),
+                             JPEG_BAD_DESTINATION, file.destination.c_str(), earlier->second);
+        }
+        files.push_back(std::move(file));
+    }
+    return files;
 }
 
 }  // namespace
 
 int run_expand(int argc, char** argv) {
-    bool quiet = false;
-    bool baseline_only = false;
-    std::string dir, type;
-    bool many = false;
-    std::vector<const char*> files;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) return usage(stdout, 0);
-        if (!std::strcmp(argv[i], "-q")) {
-            quiet = true;
-        } else if (!std::strcmp(argv[i], "--baseline-only")) {
-            baseline_only = true;
-        } else if (!std::strcmp(argv[i], "-d") && i + 1 < argc) {
-            dir = argv[++i];
-            many = true;
-        } else if (!std::strcmp(argv[i], "-t") && i + 1 < argc) {
-            type = argv[++i];
-            many = true;
-        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
-            std::fprintf(stderr, "zivojpeg expand: unknown option '%s'\n", argv[i]);
-            return usage(stderr, usage_error);
-        } else {
-            files.push_back(argv[i]);
-        }
+    expand_options o;
+    const command_option options[] = {
+        {"-q", nullptr, &o.quiet},
+        {"--baseline-only", nullptr, &o.baseline_only},
+        {"-d", "DIR", nullptr, &o.dir},
+        {"-t", "TYPE", nullptr, &o.type},
+        {"-j", "N", nullptr, &o.jobs},
+    };
+    int code =
+        exit_after_options(parse_options(command_name, argc, argv, options, o.operands), usage);
+    if (code >= 0) return code;
+    bool batch = !o.dir.empty();
+    unsigned workers = worker_count(o.jobs);
+    bool to_output = !batch && o.operands.size() == 2 && o.operands[1] == std::string("-");
+    const char* wrong = nullptr;
+    if (batch) {
+        if (o.operands.empty())
+            wrong = "-d needs at least one FILE";
+        else if (!is_output_type(o.type))
+            wrong = "-d needs -t bmp, tif, tga or png";
+        else if (workers == 0)
+            wrong = "-j takes a number of worker processes from 1 to 1024";
+        for (const char* file : o.operands)
+            if (file == std::string(standard_stream)) wrong = "a -d batch reads no standard input";
+    } else if (o.operands.size() != 2) {
+        wrong = "give SRC and DST, or -d DIR -t TYPE FILE...";
+    } else if (!o.jobs.empty()) {
+        wrong = "-j is for -d batches";
+    } else if (to_output && !is_output_type(o.type)) {
+        wrong = "the standard output needs -t bmp, tif, tga or png";
+    } else if (!to_output && !o.type.empty()) {
+        wrong = "-t is for -d batches and the standard output (DST's extension chooses)";
     }
-    if (many ? (dir.empty() || files.empty() || (type != "bmp" && type != "tif" && type != "tga"))
-             : files.size() != 2)
+    if (wrong) {
+        std::fprintf(stderr, "%s: %s\n", command_name, wrong);
         return usage(stderr, usage_error);
-
-    // Progressive, multi-scan and any-sampling files are expanded unless asked otherwise.
-    extended_decoding = !baseline_only;
-    jdll_SetExtendedDecoding(baseline_only ? EXTENDED_DECODING_OFF : EXTENDED_DECODING_ON);
-    show_progress = !quiet && isatty(STDERR_FILENO);
-    interruption_scope stopping;
-    jdll_RegisterMeterProc(draw_progress, 0);
-
-    int first_failure = 0;
-    auto fail = [&](int status) {
-        if (first_failure == 0) first_failure = status;
-    };
-    auto run = [&](const char* source, const std::string& destination) {
-        // Names longer than the library takes are handed over relative to their directories.
-        library_names names({source, destination});
-        int status = expand_one(names[0], names[1]);
-        if (status != 0) {
-            if (!quiet) report(names, source, destination, status);
-            fail(status);
-        }
-    };
-    if (!many) {
-        run(files[0], files[1]);
-    } else {
-        // Two inputs of one base name would have one output: the later is refused rather than
-        // written over the earlier one's output.
-        std::map<std::string, const char*> expanded_into;
-        for (const char* source : files) {
-            if (interrupted()) {  // a stop ends the whole run, not just one file
-                if (!quiet)
-                    std::fprintf(stderr, "zivojpeg expand: stopped by %s before %s\n",
-                                 interrupting_signal(), source);
-                fail(JPEG_ABORTED);
-                break;
-            }
-            std::string destination = output_name(dir, source, type);
-            auto [earlier, fresh] = expanded_into.emplace(destination, source);
-            if (!fresh) {
-                if (!quiet)
-                    std::fprintf(stderr,
-                                 "zivojpeg expand: %s: %s (status %d)\n"
-                                 "  its output %s is the output of %s; not expanded\n",
-                                 source, status_text(JPEG_BAD_DESTINATION), JPEG_BAD_DESTINATION,
-                                 destination.c_str(), earlier->second);
-                fail(JPEG_BAD_DESTINATION);
-                continue;
-            }
-            run(source, destination);
-        }
     }
-    jdll_RegisterMeterProc(nullptr, 0);
-    return first_failure;
+
+    // Progressive, multi-scan and any-sampling files are expanded unless asked otherwise (the
+    // batch's workers inherit the setting).
+    use_extended_decoding(!o.baseline_only);
+    interruption_scope stopping;
+    // Progress bars of several workers would draw over each other.
+    show_expansion_progress(!o.quiet && isatty(STDERR_FILENO) && (!batch || workers == 1));
+    code = batch ? run_batch(batch_files(o), workers, o.quiet) : expand_single(o);
+    show_expansion_progress(false);
+    return code;
 }

@@ -52,3 +52,11 @@ const char* interrupting_signal() {
             return nullptr;
     }
 }
+
+int interrupting_signal_number() {
+    return received;
+}
+
+void add_stopping_signals(sigset_t& set) {
+    for (int number : stopping_signals) sigaddset(&set, number);
+}

@@ -5,6 +5,8 @@
 // own) takes an interruption_scope for its time.
 #pragma once
 
+#include <csignal>
+
 // Installs the handlers of the three signals and registers the abort procedure with the library
 // for the scope's time; the previous handlers and no abort procedure come back when it ends.
 class interruption_scope {
@@ -20,3 +22,9 @@ bool interrupted();
 
 // The name of the signal that asked to stop ("SIGINT", "SIGTERM", "SIGHUP"), or null.
 const char* interrupting_signal();
+
+// The number of the signal that asked to stop, or 0 (to pass the stop on to worker processes).
+int interrupting_signal_number();
+
+// The signals that ask to stop, added to `set`.
+void add_stopping_signals(sigset_t& set);

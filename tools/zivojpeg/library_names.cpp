@@ -28,7 +28,8 @@ bool same_directory(int a, int b) {
 
 }  // namespace
 
-library_names::library_names(const std::vector<std::string>& paths) : paths_(paths), names_(paths) {
+library_names::library_names(const std::vector<std::string>& paths)
+    : paths_(paths), names_(paths), shown_(paths) {
     size_t first_long = paths.size();
     for (size_t i = 0; i < paths.size() && first_long == paths.size(); ++i)
         if (paths[i].size() > longest_library_name) first_long = i;
@@ -77,7 +78,7 @@ library_names::~library_names() {
 std::string library_names::in_user_terms(const std::string& message) const {
     std::string out = message;
     for (size_t i = 0; i < names_.size(); ++i) {
-        if (names_[i] == paths_[i]) continue;
+        if (names_[i] == shown_[i]) continue;
         // The library puts a name at the end of a line, after a blank or a colon.
         std::string name = names_[i] + "\n";
         for (size_t at = out.find(name); at != std::string::npos; at = out.find(name, at)) {
@@ -86,8 +87,8 @@ std::string library_names::in_user_terms(const std::string& message) const {
                 at += name.size();
                 continue;
             }
-            out.replace(at, names_[i].size(), paths_[i]);
-            at += paths_[i].size() + 1;
+            out.replace(at, names_[i].size(), shown_[i]);
+            at += shown_[i].size() + 1;
         }
     }
     return out;

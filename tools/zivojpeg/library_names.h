@@ -24,8 +24,11 @@ class library_names {
     // `message` (the library's) with the names handed over replaced by the paths they stand for.
     std::string in_user_terms(const std::string& message) const;
 
+    // Messages are to call paths[i] `shown` (the tool's own file for a standard stream).
+    void show_as(size_t i, const std::string& shown) { shown_[i] = shown; }
+
   private:
-    std::vector<std::string> paths_, names_;
+    std::vector<std::string> paths_, names_, shown_;
     std::vector<int> directories_;  // descriptors opened for the aliases
     int previous_directory_ = -1;   // the working directory to return to, or -1
 };

@@ -13,26 +13,15 @@ import unittest
 
 from PIL import Image
 
+import tool_pictures
+
 TOOL = os.path.join(sys.argv[1], "zivojpeg")
 WORK = tempfile.mkdtemp(prefix="zivo_expand_command_")
 
 
 def picture(name, width, height, grey=False, options=()):
     """A test picture compressed with cjpeg."""
-    mode = "L" if grey else "RGB"
-    image = Image.new(mode, (width, height))
-    pixels = image.load()
-    for y in range(height):
-        for x in range(width):
-            if grey:
-                pixels[x, y] = (x * 5 + y * 3) % 256
-            else:
-                pixels[x, y] = ((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256)
-    source = os.path.join(WORK, name + (".pgm" if grey else ".ppm"))
-    image.save(source)
-    jpeg = os.path.join(WORK, name + ".jpg")
-    subprocess.run(["cjpeg", *options, "-outfile", jpeg, source], check=True)
-    return jpeg
+    return tool_pictures.picture(WORK, name, width, height, grey, options)
 
 
 def expand(*args):
@@ -140,7 +129,7 @@ class expand_command(unittest.TestCase):
         self.assertEqual(quiet.stderr, "")
 
         self.assertEqual(expand(jpeg).returncode, 64)
-        self.assertEqual(expand("-d", WORK, "-t", "png", jpeg).returncode, 64)
+        self.assertEqual(expand("-d", WORK, "-t", "gif", jpeg).returncode, 64)
 
     def test_names_longer_than_the_library_takes(self):
         """Paths of any length a POSIX system allows: the library still limits a file's own

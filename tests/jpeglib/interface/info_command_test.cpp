@@ -100,8 +100,7 @@ TEST(InfoCommand, RefusedFileGivesStatusTextMessageAndExitCode) {
                               "\n"
                               "  the image is an arithmetic-coded JPEG (SOF9): only Huffman-coded "
                               "sequential and progressive JPEG images (SOF0, SOF1, SOF2) can be "
-                              "expanded\n"
-                              "  Frame:        extended sequential (SOF9), arithmetic, 1 scan\n" +
+                              "expanded\n" +
                               good + ":\n",
                           0),
               0u)
