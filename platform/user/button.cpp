@@ -23,7 +23,7 @@ ButtonState* bstate(HWND h) {
 }
 
 int kind_of(const Window* w) {
-    return (int)(w->style & 0x0F);
+    return static_cast<int>(w->style & 0x0F);
 }
 
 bool is_push(int kind) {
@@ -192,7 +192,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_MOUSEMOVE:
             if (GetCapture() == hwnd && w) {
                 RECT r = client_of(w);
-                set_pressed(hwnd, rect_contains(r, (short)LOWORD(lparam), (short)HIWORD(lparam)));
+                set_pressed(hwnd, rect_contains(r, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))));
             }
             return 0;
         case WM_LBUTTONUP:
@@ -238,7 +238,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case BM_GETCHECK:
             return s ? s->check : 0;
         case BM_SETCHECK:
-            set_check(hwnd, (UINT)wparam);
+            set_check(hwnd, static_cast<UINT>(wparam));
             return 0;
         case BM_GETSTATE:
             return s ? (s->check | (s->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
@@ -247,7 +247,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case BM_SETSTYLE:
             if (w) {
-                w->style = (w->style & ~0xFFFFu) | (DWORD)(wparam & 0xFFFF);
+                w->style = (w->style & ~0xFFFFu) | static_cast<DWORD>(wparam & 0xFFFF);
                 if (lparam) InvalidateRect(hwnd, nullptr, FALSE);
             }
             return 0;

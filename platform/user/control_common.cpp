@@ -24,7 +24,7 @@ bool hit_transparent(const Window* w) {
 }
 
 LRESULT set_control_font(HWND hwnd, HFONT* font, WPARAM wparam, LPARAM lparam) {
-    if (font) *font = (HFONT)wparam;
+    if (font) *font = static_cast<HFONT>(wparam);
     if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }
@@ -34,7 +34,7 @@ void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT fo
     HGDIOBJ old_font = SelectObject(dc, font ? font : system_font());
     int old_mode = SetBkMode(dc, TRANSPARENT);
     COLORREF old_colour = SetTextColor(dc, colour);
-    DrawText(dc, text.c_str(), (int)text.size(), &r, format);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     SetTextColor(dc, old_colour);
     SetBkMode(dc, old_mode);
     SelectObject(dc, old_font);
@@ -44,7 +44,7 @@ int text_width_with(HFONT font, const std::string& text) {
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, font ? font : system_font());
     RECT r{0, 0, 0, 0};
-    DrawText(dc, text.c_str(), (int)text.size(), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteDC(dc);
     return r.right - r.left;
@@ -86,7 +86,7 @@ bool is_class(HWND control, const char* class_name) {
 
 int button_kind(HWND control) {
     if (!is_class(control, "BUTTON")) return -1;
-    return (int)(win(control)->style & 0x0F);
+    return static_cast<int>(win(control)->style & 0x0F);
 }
 
 }  // namespace zivo

@@ -47,7 +47,7 @@ bool usable(HWND control) {
 }
 
 UINT dlg_code(HWND control, MSG* msg) {
-    return control ? (UINT)send(control, WM_GETDLGCODE, 0, (LPARAM)msg) : 0;
+    return control ? static_cast<UINT>(send(control, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(msg))) : 0;
 }
 
 // The direct child of `dialog` that holds `window` (the window itself, or a parent of it).
@@ -96,7 +96,7 @@ char mnemonic_char(const std::string& text) {
                 ++i;
                 continue;
             }
-            return (char)tolower((unsigned char)text[i + 1]);
+            return static_cast<char>(tolower(static_cast<unsigned char>(text[i + 1])));
         }
     return 0;
 }
@@ -107,7 +107,7 @@ char mnemonic_char(const std::string& text) {
 bool do_mnemonic(HWND dialog, HWND focus, char ch) {
     Window* d = win(dialog);
     if (!d || !ch) return false;
-    ch = (char)tolower((unsigned char)ch);
+    ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
     const std::vector<HWND>& kids = d->children;
     size_t n = kids.size(), start = 0;
     for (size_t i = 0; i < n; ++i)
@@ -174,7 +174,7 @@ void register_dialog_class() {
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
     wc.lpfnWndProc = dialog_window_proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "#32770";
     g_dialog_class = register_layer_class(&wc);
 }
@@ -193,7 +193,7 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     std::string error;
     if (!load_dialog_template(instance, name, &t, &error)) {
         fprintf(stderr, "zivo: dialog %s: %s\n",
-                IS_INTRESOURCE(name) ? std::to_string((uintptr_t)name).c_str() : name,
+                IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
                 error.c_str());
         return 0;
     }
@@ -234,7 +234,7 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
         HWND h = CreateWindowEx(0, ct.class_name.c_str(), ct.text.c_str(), WS_CHILD | ct.style,
                                 scale(ct.x, s->base_x, 4), scale(ct.y, s->base_y, 8),
                                 scale(ct.cx, s->base_x, 4), scale(ct.cy, s->base_y, 8), dialog,
-                                (HMENU)(uintptr_t)(WORD)ct.id, instance, nullptr);
+                                static_cast<HMENU>(static_cast<uintptr_t>(static_cast<WORD>(ct.id))), instance, nullptr);
         if (!h) {
             fprintf(stderr, "zivo: dialog %s: control %d (line %d) cannot be made\n",
                     t.name.c_str(), ct.id, ct.line);
@@ -275,7 +275,7 @@ void note_control_focus(HWND control) {
         int kind = button_kind(h);
         if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) continue;
         int should = h == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        if (kind != should) send(h, BM_SETSTYLE, (WPARAM)should, TRUE);
+        if (kind != should) send(h, BM_SETSTYLE, static_cast<WPARAM>(should), TRUE);
     }
 }
 

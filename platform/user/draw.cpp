@@ -32,7 +32,7 @@ int text_width(const std::string& text) {
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, system_font());
     RECT r{0, 0, 0, 0};
-    DrawText(dc, text.c_str(), (int)text.size(), &r, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, old);
     DeleteDC(dc);
     return r.right - r.left;
@@ -55,7 +55,7 @@ void draw_text_in(HDC dc, const std::string& text, RECT r, UINT format, COLORREF
     HGDIOBJ old_font = SelectObject(dc, system_font());
     int old_mode = SetBkMode(dc, TRANSPARENT);
     COLORREF old_colour = SetTextColor(dc, colour);
-    DrawText(dc, text.c_str(), (int)text.size(), &r, format);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
     SetTextColor(dc, old_colour);
     SetBkMode(dc, old_mode);
     SelectObject(dc, old_font);

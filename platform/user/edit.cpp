@@ -39,7 +39,7 @@ int sel_end(const EditState* s) {
 
 int width_of(const EditState* s, const std::string& text, int from, int to) {
     if (to <= from) return 0;
-    return text_width_with(s->font, text.substr((size_t)from, (size_t)(to - from)));
+    return text_width_with(s->font, text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
 int inner_width(const Window* w) {
@@ -72,25 +72,25 @@ void replace_selection(HWND hwnd, std::string text, bool by_user) {
         std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
         text.end());
     if (w->style & ES_UPPERCASE)
-        for (char& c : text) c = (char)toupper((unsigned char)c);
+        for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     if (w->style & ES_LOWERCASE)
-        for (char& c : text) c = (char)tolower((unsigned char)c);
+        for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     int a = sel_start(s), b = sel_end(s);
-    int kept = (int)w->text.size() - (b - a);
-    if (by_user && kept + (int)text.size() > s->limit) {
-        text.resize((size_t)std::max(0, s->limit - kept));
+    int kept = static_cast<int>(w->text.size()) - (b - a);
+    if (by_user && kept + static_cast<int>(text.size()) > s->limit) {
+        text.resize(static_cast<size_t>(std::max(0, s->limit - kept)));
         MessageBeep(0);
         notify_parent(hwnd, EN_MAXTEXT);
         if (text.empty()) return;
     }
-    w->text.replace((size_t)a, (size_t)(b - a), text);
-    s->caret = s->anchor = a + (int)text.size();
+    w->text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), text);
+    s->caret = s->anchor = a + static_cast<int>(text.size());
     scroll_to_caret(w, s);
     changed(hwnd);
 }
 
 int index_at(Window* w, EditState* s, int x) {
-    int n = (int)w->text.size();
+    int n = static_cast<int>(w->text.size());
     int prev = 0;
     for (int i = s->first + 1; i <= n; ++i) {
         int wdt = width_of(s, w->text, s->first, i);
@@ -105,7 +105,7 @@ void key_down(HWND hwnd, WPARAM vk) {
     EditState* s = estate(hwnd);
     if (!w || !s) return;
     bool shift = GetKeyState(VK_SHIFT) < 0;
-    int n = (int)w->text.size();
+    int n = static_cast<int>(w->text.size());
     int to = s->caret;
     switch (vk) {
         case VK_LEFT:
@@ -149,7 +149,7 @@ void character(HWND hwnd, WPARAM ch) {
         return;
     }
     if (ch < 32 || ch == 127 || ch > 255) return;
-    replace_selection(hwnd, std::string(1, (char)ch), true);
+    replace_selection(hwnd, std::string(1, static_cast<char>(ch)), true);
 }
 
 void paint_edit(HWND hwnd) {
@@ -165,7 +165,7 @@ void paint_edit(HWND hwnd) {
         int th = text_height_with(s->font);
         int top = (r.bottom - th) / 2;
         const std::string& t = w->text;
-        int n = (int)t.size();
+        int n = static_cast<int>(t.size());
         int a = focused ? sel_start(s) : 0, b = focused ? sel_end(s) : 0;
         // Three runs: before, inside and after the selection.
         int x = kPad;
@@ -173,7 +173,7 @@ void paint_edit(HWND hwnd) {
         for (int run = 0; run < 3; ++run) {
             int from = bounds[run], to = std::max(bounds[run], bounds[run + 1]);
             if (to <= from) continue;
-            std::string part = t.substr((size_t)from, (size_t)(to - from));
+            std::string part = t.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
             int wdt = text_width_with(s->font, part);
             bool selected = run == 1;
             if (selected)
@@ -236,7 +236,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (!w || !s) return 0;
             SetFocus(hwnd);
             if (!win(hwnd)) return 0;
-            s->caret = index_at(w, s, (short)LOWORD(lparam));
+            s->caret = index_at(w, s, static_cast<short>(LOWORD(lparam)));
             if (!(wparam & MK_SHIFT)) s->anchor = s->caret;
             s->dragging = true;
             SetCapture(hwnd);
@@ -244,7 +244,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         case WM_MOUSEMOVE:
             if (s && w && s->dragging && GetCapture() == hwnd) {
-                int i = index_at(w, s, (short)LOWORD(lparam));
+                int i = index_at(w, s, static_cast<short>(LOWORD(lparam)));
                 if (i != s->caret) {
                     s->caret = i;
                     scroll_to_caret(w, s);
@@ -261,7 +261,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_LBUTTONDBLCLK:
             if (s && w) {
                 s->anchor = 0;
-                s->caret = (int)w->text.size();
+                s->caret = static_cast<int>(w->text.size());
                 moved(hwnd);
             }
             return 0;
@@ -277,8 +277,8 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
         case EM_SETSEL: {
             if (!s || !w) return 0;
-            int n = (int)w->text.size();
-            int a = (short)LOWORD(lparam), b = (short)HIWORD(lparam);
+            int n = static_cast<int>(w->text.size());
+            int a = static_cast<short>(LOWORD(lparam)), b = static_cast<short>(HIWORD(lparam));
             if (a < 0 || a > n) a = n;
             if (b < 0 || b > n) b = n;
             s->anchor = std::min(a, b);
@@ -288,10 +288,10 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return 1;
         }
         case EM_REPLACESEL:
-            replace_selection(hwnd, lparam ? (const char*)lparam : "", false);
+            replace_selection(hwnd, lparam ? reinterpret_cast<const char*>(lparam) : "", false);
             return 0;
         case EM_LIMITTEXT:
-            if (s) s->limit = wparam == 0 || wparam > (WPARAM)kMaxLimit ? kMaxLimit : (int)wparam;
+            if (s) s->limit = wparam == 0 || wparam > static_cast<WPARAM>(kMaxLimit) ? kMaxLimit : static_cast<int>(wparam);
             return 0;
         default:
             return DefWindowProc(hwnd, message, wparam, lparam);

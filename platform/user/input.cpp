@@ -29,13 +29,13 @@ struct LastClick {
 // The character of a key on a US keyboard when the presenter did not send one.
 unsigned char key_character(unsigned vk, bool shift, bool control) {
     if (control) {
-        if (vk >= 'A' && vk <= 'Z') return (unsigned char)(vk - 'A' + 1);
+        if (vk >= 'A' && vk <= 'Z') return static_cast<unsigned char>(vk - 'A' + 1);
         return 0;
     }
-    if (vk >= 'A' && vk <= 'Z') return (unsigned char)(shift ? vk : vk + 32);
+    if (vk >= 'A' && vk <= 'Z') return static_cast<unsigned char>(shift ? vk : vk + 32);
     if (vk >= '0' && vk <= '9') {
         static const char shifted[] = ")!@#$%^&*(";
-        return (unsigned char)(shift ? shifted[vk - '0'] : vk);
+        return static_cast<unsigned char>(shift ? shifted[vk - '0'] : vk);
     }
     switch (vk) {
         case VK_SPACE:
@@ -59,7 +59,7 @@ UINT button_message(int button, bool down, bool dbl, bool client) {
         if (button != 0) return 0;  // the frame reacts to the left button only
         return dbl ? WM_NCLBUTTONDBLCLK : (down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP);
     }
-    UINT first = base + (UINT)button * 3;
+    UINT first = base + static_cast<UINT>(button) * 3;
     return dbl ? first + 2 : (down ? first : first + 1);
 }
 
@@ -90,7 +90,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
     } else {
         target = child_from_screen_point(desktop(), g_mouse, false);
         if (target == desktop_handle()) return false;
-        hit = (int)send(target, WM_NCHITTEST, 0, MAKELPARAM(e.x, e.y));
+        hit = static_cast<int>(send(target, WM_NCHITTEST, 0, MAKELPARAM(e.x, e.y)));
         if (!win(target)) return false;
     }
     Window* w = win(target);
@@ -158,7 +158,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
         msg->wParam = mouse_keys(e.modifiers);
         msg->lParam = MAKELPARAM(e.x - o.x, e.y - o.y);
     } else {
-        msg->wParam = (WPARAM)hit;
+        msg->wParam = static_cast<WPARAM>(hit);
         msg->lParam = MAKELPARAM(e.x, e.y);
     }
     return true;
@@ -180,7 +180,7 @@ bool key_to_message(const input_event& e, MSG* msg) {
             g_derived_time = e.time;
         }
         if (alt && ch >= 'A' && ch <= 'Z' && !(e.modifiers & input_shift))
-            ch = (unsigned char)(ch + 32);
+            ch = static_cast<unsigned char>(ch + 32);
         g_chars[vk] = ch;
     }
     HWND target = GetFocus();
@@ -199,7 +199,7 @@ bool key_to_message(const input_event& e, MSG* msg) {
     if (alt) lp |= 1u << 29;
     if (down ? (was_down || e.repeat) : true) lp |= 1u << 30;
     if (!down) lp |= 1u << 31;
-    msg->lParam = (LPARAM)lp;
+    msg->lParam = static_cast<LPARAM>(lp);
     return true;
 }
 }  // namespace

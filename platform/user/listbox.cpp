@@ -40,7 +40,7 @@ int rows_shown(const Window* w, const ListState* s) {
 }
 
 int max_top(const Window* w, const ListState* s) {
-    return std::max(0, (int)s->items.size() - rows_shown(w, s));
+    return std::max(0, static_cast<int>(s->items.size()) - rows_shown(w, s));
 }
 
 void update_scroll(HWND hwnd) {
@@ -94,7 +94,7 @@ void select(HWND hwnd, int index, bool notify) {
     ListState* s = lstate(hwnd);
     Window* w = win(hwnd);
     if (!s || !w) return;
-    if (index < -1 || index >= (int)s->items.size()) index = -1;
+    if (index < -1 || index >= static_cast<int>(s->items.size())) index = -1;
     if (index != s->sel) {
         s->sel = index;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -112,10 +112,10 @@ int insert(HWND hwnd, int index, const char* text, bool sorted) {
     Window* w = win(hwnd);
     if (!s || !w) return LB_ERR;
     std::string t = text ? text : "";
-    int n = (int)s->items.size();
+    int n = static_cast<int>(s->items.size());
     if (sorted && (w->style & LBS_SORT)) {
         auto it = std::upper_bound(s->items.begin(), s->items.end(), t, less_nocase);
-        index = (int)(it - s->items.begin());
+        index = static_cast<int>(it - s->items.begin());
     } else if (index < 0 || index > n) {
         if (index > n) return LB_ERR;
         index = n;
@@ -128,12 +128,12 @@ int insert(HWND hwnd, int index, const char* text, bool sorted) {
 }
 
 int find_prefix(const ListState* s, int after, const char* text, bool exact) {
-    int n = (int)s->items.size();
+    int n = static_cast<int>(s->items.size());
     if (!text || n == 0) return LB_ERR;
     size_t len = strlen(text);
     for (int k = 1; k <= n; ++k) {
         int i = ((after < 0 ? -1 : after) + k) % n;
-        const std::string& item = s->items[(size_t)i];
+        const std::string& item = s->items[static_cast<size_t>(i)];
         bool match = exact ? item == text : strncasecmp(item.c_str(), text, len) == 0;
         if (match) return i;
     }
@@ -144,7 +144,7 @@ int index_at(HWND hwnd, int y) {
     ListState* s = lstate(hwnd);
     if (!s || y < 0) return -1;
     int i = s->top + y / std::max(1, item_height(s));
-    return i < (int)s->items.size() ? i : -1;
+    return i < static_cast<int>(s->items.size()) ? i : -1;
 }
 
 void vscroll(HWND hwnd, int code, int pos) {
@@ -184,7 +184,7 @@ void key_down(HWND hwnd, WPARAM vk) {
     Window* w = win(hwnd);
     ListState* s = lstate(hwnd);
     if (!w || !s || s->items.empty()) return;
-    int n = (int)s->items.size(), page = std::max(1, rows_shown(w, s) - 1);
+    int n = static_cast<int>(s->items.size()), page = std::max(1, rows_shown(w, s) - 1);
     int to = s->sel;
     switch (vk) {
         case VK_UP:
@@ -222,7 +222,7 @@ void paint_list(HWND hwnd) {
         fill_rect(dc, r, sys_color(COLOR_WINDOW));
         int h = item_height(s);
         bool enabled = IsWindowEnabled(hwnd), focused = GetFocus() == hwnd;
-        for (int i = s->top, y = 0; i < (int)s->items.size() && y < r.bottom; ++i, y += h) {
+        for (int i = s->top, y = 0; i < static_cast<int>(s->items.size()) && y < r.bottom; ++i, y += h) {
             RECT row{0, y, r.right, y + h};
             bool selected = i == s->sel;
             if (selected) fill_rect(dc, row, sys_color(COLOR_HIGHLIGHT));
@@ -231,7 +231,7 @@ void paint_list(HWND hwnd) {
                                     : sys_color(COLOR_WINDOWTEXT);
             RECT t = row;
             t.left += 2;
-            draw_text_with(dc, s->font, s->items[(size_t)i], t,
+            draw_text_with(dc, s->font, s->items[static_cast<size_t>(i)], t,
                            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, c);
             if (selected && focused) draw_focus_rect(dc, row);
         }
@@ -269,7 +269,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             detach_state<ListState>(hwnd);
             return 0;
         case WM_SETFONT:
-            if (s) s->font = (HFONT)wparam;
+            if (s) s->font = static_cast<HFONT>(wparam);
             fit_whole_rows(hwnd);
             update_scroll(hwnd);
             if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
@@ -297,14 +297,14 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             InvalidateRect(hwnd, nullptr, FALSE);
             return 0;
         case WM_VSCROLL:
-            vscroll(hwnd, (int)wparam, (short)LOWORD(lparam));
+            vscroll(hwnd, static_cast<int>(wparam), static_cast<short>(LOWORD(lparam)));
             return 0;
         case WM_KEYDOWN:
             key_down(hwnd, wparam);
             return 0;
         case WM_CHAR:
-            if (s && isgraph((int)(unsigned char)wparam)) {
-                char prefix[2] = {(char)wparam, 0};
+            if (s && isgraph(static_cast<int>(static_cast<unsigned char>(wparam)))) {
+                char prefix[2] = {static_cast<char>(wparam), 0};
                 int i = find_prefix(s, s->sel, prefix, false);
                 if (i >= 0 && i != s->sel) select(hwnd, i, true);
             }
@@ -312,14 +312,14 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_LBUTTONDOWN: {
             SetFocus(hwnd);
             if (!win(hwnd)) return 0;
-            int i = index_at(hwnd, (short)HIWORD(lparam));
+            int i = index_at(hwnd, static_cast<short>(HIWORD(lparam)));
             if (i >= 0) select(hwnd, i, true);
             SetCapture(hwnd);
             return 0;
         }
         case WM_MOUSEMOVE:
             if (GetCapture() == hwnd && s) {
-                int i = index_at(hwnd, (short)HIWORD(lparam));
+                int i = index_at(hwnd, static_cast<short>(HIWORD(lparam)));
                 if (i >= 0 && i != s->sel) select(hwnd, i, true);
             }
             return 0;
@@ -327,16 +327,16 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (GetCapture() == hwnd) ReleaseCapture();
             return 0;
         case WM_LBUTTONDBLCLK:
-            if (w && index_at(hwnd, (short)HIWORD(lparam)) >= 0 && (w->style & LBS_NOTIFY))
+            if (w && index_at(hwnd, static_cast<short>(HIWORD(lparam))) >= 0 && (w->style & LBS_NOTIFY))
                 notify_parent(hwnd, LBN_DBLCLK);
             return 0;
         case LB_ADDSTRING:
-            return insert(hwnd, -1, (const char*)lparam, true);
+            return insert(hwnd, -1, reinterpret_cast<const char*>(lparam), true);
         case LB_INSERTSTRING:
-            return insert(hwnd, (int)(short)wparam, (const char*)lparam, false);
+            return insert(hwnd, static_cast<int>(static_cast<short>(wparam)), reinterpret_cast<const char*>(lparam), false);
         case LB_DELETESTRING: {
-            int i = (int)(short)wparam;
-            if (!s || i < 0 || i >= (int)s->items.size()) return LB_ERR;
+            int i = static_cast<int>(static_cast<short>(wparam));
+            if (!s || i < 0 || i >= static_cast<int>(s->items.size())) return LB_ERR;
             s->items.erase(s->items.begin() + i);
             if (s->sel == i)
                 s->sel = -1;
@@ -344,7 +344,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
                 --s->sel;
             update_scroll(hwnd);
             InvalidateRect(hwnd, nullptr, TRUE);
-            return (LRESULT)s->items.size();
+            return static_cast<LRESULT>(s->items.size());
         }
         case LB_RESETCONTENT:
             if (s) {
@@ -356,9 +356,9 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             }
             return 0;
         case LB_SETCURSEL: {
-            int i = (int)(short)wparam;
+            int i = static_cast<int>(static_cast<short>(wparam));
             if (!s) return LB_ERR;
-            if (i < 0 || i >= (int)s->items.size()) {
+            if (i < 0 || i >= static_cast<int>(s->items.size())) {
                 select(hwnd, -1, false);
                 return LB_ERR;
             }
@@ -369,32 +369,32 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return s ? s->sel : LB_ERR;
         case LB_GETTEXT:
         case LB_GETTEXTLEN: {
-            int i = (int)(short)wparam;
-            if (!s || i < 0 || i >= (int)s->items.size()) return LB_ERR;
-            const std::string& t = s->items[(size_t)i];
-            if (message == LB_GETTEXT && lparam) memcpy((char*)lparam, t.c_str(), t.size() + 1);
-            return (LRESULT)t.size();
+            int i = static_cast<int>(static_cast<short>(wparam));
+            if (!s || i < 0 || i >= static_cast<int>(s->items.size())) return LB_ERR;
+            const std::string& t = s->items[static_cast<size_t>(i)];
+            if (message == LB_GETTEXT && lparam) memcpy(reinterpret_cast<char*>(lparam), t.c_str(), t.size() + 1);
+            return static_cast<LRESULT>(t.size());
         }
         case LB_GETCOUNT:
-            return s ? (LRESULT)s->items.size() : 0;
+            return s ? static_cast<LRESULT>(s->items.size()) : 0;
         case LB_FINDSTRING:
-            return s ? find_prefix(s, (int)(short)wparam, (const char*)lparam, false) : LB_ERR;
+            return s ? find_prefix(s, static_cast<int>(static_cast<short>(wparam)), reinterpret_cast<const char*>(lparam), false) : LB_ERR;
         case LB_SELECTSTRING: {
-            int i = s ? find_prefix(s, (int)(short)wparam, (const char*)lparam, false) : LB_ERR;
+            int i = s ? find_prefix(s, static_cast<int>(static_cast<short>(wparam)), reinterpret_cast<const char*>(lparam), false) : LB_ERR;
             if (i >= 0) select(hwnd, i, false);
             return i;
         }
         case LB_GETTOPINDEX:
             return s ? s->top : 0;
         case LB_SETTOPINDEX:
-            if (!s || (int)(short)wparam < 0 || (int)(short)wparam >= (int)s->items.size())
+            if (!s || static_cast<int>(static_cast<short>(wparam)) < 0 || static_cast<int>(static_cast<short>(wparam)) >= static_cast<int>(s->items.size()))
                 return LB_ERR;
-            set_top(hwnd, (int)(short)wparam);
+            set_top(hwnd, static_cast<int>(static_cast<short>(wparam)));
             return 0;
         case ZIVO_AM_SELECT:
-            return automation_pick(hwnd, (const char*)lparam, false);
+            return automation_pick(hwnd, reinterpret_cast<const char*>(lparam), false);
         case ZIVO_AM_DBLCLICK:
-            return automation_pick(hwnd, (const char*)lparam, true);
+            return automation_pick(hwnd, reinterpret_cast<const char*>(lparam), true);
         default:
             return DefWindowProc(hwnd, message, wparam, lparam);
     }

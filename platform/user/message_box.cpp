@@ -137,7 +137,7 @@ int cancel_id(const BoxState* s) {
 }
 
 void set_default(BoxState* s, int index) {
-    int n = (int)s->buttons.size();
+    int n = static_cast<int>(s->buttons.size());
     s->default_index = ((index % n) + n) % n;
     for (HWND b : s->button_windows) InvalidateRect(b, nullptr, FALSE);
 }
@@ -156,7 +156,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (GetCapture() == hwnd) {
                 RECT r;
                 GetClientRect(hwnd, &r);
-                WORD inside = rect_contains(r, (short)LOWORD(lparam), (short)HIWORD(lparam));
+                WORD inside = rect_contains(r, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
                 if (inside != GetWindowWord(hwnd, 0)) {
                     SetWindowWord(hwnd, 0, inside);
                     InvalidateRect(hwnd, nullptr, FALSE);
@@ -180,7 +180,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             bool is_default = false;
             if (s)
                 for (size_t i = 0; i < s->button_windows.size(); ++i)
-                    if (s->button_windows[i] == hwnd) is_default = (int)i == s->default_index;
+                    if (s->button_windows[i] == hwnd) is_default = static_cast<int>(i) == s->default_index;
             fill_rect(dc, r, sys_color(COLOR_WINDOWFRAME));
             RECT face = r;
             InflateRect(&face, is_default ? -2 : -1, is_default ? -2 : -1);
@@ -222,13 +222,13 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             paint_box(hwnd);
             return 0;
         case WM_COMMAND:
-            if (s) end_box(s, (int)wparam);
+            if (s) end_box(s, static_cast<int>(wparam));
             return 0;
         case WM_KEYDOWN:
             if (!s) return 0;
             switch (wparam) {
                 case VK_RETURN:
-                    end_box(s, s->buttons[(size_t)s->default_index].id);
+                    end_box(s, s->buttons[static_cast<size_t>(s->default_index)].id);
                     break;
                 case VK_ESCAPE:
                     if (cancel_id(s)) end_box(s, cancel_id(s));
@@ -251,7 +251,7 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CHAR:
             if (s)
                 for (const Button& b : s->buttons)
-                    if (mnemonic_of(b.text) && mnemonic_of(b.text) == tolower((int)wparam))
+                    if (mnemonic_of(b.text) && mnemonic_of(b.text) == tolower(static_cast<int>(wparam)))
                         end_box(s, b.id);
             return 0;
         case WM_SYSCOMMAND:
@@ -274,7 +274,7 @@ void register_classes() {
     wc.style = CS_SAVEBITS;  // what the box covers is put back when it goes
     wc.lpfnWndProc = box_proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "#32770msgbox";
     g_box_class = register_layer_class(&wc);
     WNDCLASS bc{};

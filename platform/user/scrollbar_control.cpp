@@ -22,7 +22,7 @@ ScrollGeometry geometry(Window* w) {
 void notify(HWND hwnd, int code, int pos) {
     Window* w = win(hwnd);
     if (!w || !w->parent || w->parent == desktop_handle()) return;
-    send(w->parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, (WPARAM)code, MAKELPARAM(pos, hwnd));
+    send(w->parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code), MAKELPARAM(pos, hwnd));
 }
 
 void key(HWND hwnd, WPARAM vk) {
@@ -98,7 +98,7 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             if (w && (w->style & WS_TABSTOP)) SetFocus(hwnd);
-            POINT pt{(short)LOWORD(lparam), (short)HIWORD(lparam)};
+            POINT pt{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
             ClientToScreen(hwnd, &pt);
             track_scroll_control(hwnd, pt);
             return 0;

@@ -99,7 +99,7 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         case STM_SETICON: {
             HICON old = s ? s->icon : 0;
-            set_icon(hwnd, (HICON)wparam);
+            set_icon(hwnd, static_cast<HICON>(wparam));
             return old;
         }
         case STM_GETICON:

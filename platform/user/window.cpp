@@ -82,7 +82,7 @@ HWND new_window_handle() {
     auto& t = table();
     for (int tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
         HWND h = g_next_handle;
-        g_next_handle = (g_next_handle >= kLastHandle) ? kFirstHandle : HWND(g_next_handle + 1);
+        g_next_handle = (g_next_handle >= kLastHandle) ? kFirstHandle : static_cast<HWND>(g_next_handle + 1);
         if (!t.count(h)) return h;
     }
     return 0;

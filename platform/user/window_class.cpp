@@ -22,7 +22,7 @@ WORD g_next_atom = 0xC000;  // string atoms live above 0xC000 in Windows too
 
 std::string stored_resource_name(LPCSTR name) {
     if (!name) return std::string();
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string((unsigned)(uintptr_t)name);
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
     return std::string(name);
 }
 
@@ -37,7 +37,7 @@ LPCSTR resource_name_of(const std::string& stored) {
 
 WindowClass* find_class(LPCSTR name, HINSTANCE instance) {
     if (!name) return nullptr;
-    if (IS_INTRESOURCE(name)) return class_by_atom((WORD)(uintptr_t)name);
+    if (IS_INTRESOURCE(name)) return class_by_atom(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
     register_system_classes();
     WindowClass* global = nullptr;
     for (auto& c : classes()) {
@@ -66,7 +66,7 @@ static WORD add_class(const WNDCLASS* wc, bool system) {
     c->cursor = wc->hCursor;
     c->background = wc->hbrBackground;
     c->menu_name = stored_resource_name(wc->lpszMenuName);
-    c->class_extra.assign((size_t)wc->cbClsExtra, 0);
+    c->class_extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
     c->system = system;
     WORD atom = c->atom;
     classes().push_back(std::move(c));
