@@ -1,5 +1,5 @@
-// What the control classes share: registering them with the layer, keeping and drawing in a
-// control's font, the focus rectangle, and notifying the parent with WM_COMMAND.
+// What the control classes share: registering them with the layer, their state records, keeping
+// and drawing in a control's font, the focus rectangle, and notifying the parent with WM_COMMAND.
 #include <strings.h>
 
 #include "dialog_internal.h"
@@ -23,10 +23,40 @@ bool hit_transparent(const Window* w) {
     return strcasecmp(w->cls->name.c_str(), "BUTTON") == 0 && (w->style & 0x0F) == BS_GROUPBOX;
 }
 
-LRESULT set_control_font(HWND hwnd, HFONT* font, WPARAM wparam, LPARAM lparam) {
-    if (font) *font = static_cast<HFONT>(wparam);
+void detach_state(HWND hwnd) {
+    if (Window* w = win(hwnd)) w->class_state.reset();
+}
+
+LRESULT destroy_control_state(HWND hwnd) {
+    detach_state(hwnd);
+    return 0;
+}
+
+LRESULT set_control_font(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    if (ControlState* s = state_of_window<ControlState>(hwnd)) s->font = static_cast<HFONT>(wparam);
     if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
+}
+
+LRESULT control_font(HWND hwnd) {
+    ControlState* s = state_of_window<ControlState>(hwnd);
+    return s ? s->font : 0;
+}
+
+LRESULT repaint_control(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+LRESULT take_control_focus(HWND hwnd) {
+    note_control_focus(hwnd);
+    return repaint_control(hwnd);
+}
+
+LRESULT set_control_text(HWND hwnd, WPARAM wparam, LPARAM lparam, bool erase) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wparam, lparam);
+    InvalidateRect(hwnd, nullptr, erase ? TRUE : FALSE);
+    return r;
 }
 
 void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,

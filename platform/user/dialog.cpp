@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "dialog_internal.h"
 
@@ -18,7 +19,7 @@ struct ModalRun {
     int result = 0;
 };
 
-struct DialogState {
+struct DialogState : ClassState {
     DLGPROC proc = nullptr;
     HFONT font = 0;
     int base_x = 4, base_y = 8;  // dialog base units of the font
@@ -29,8 +30,9 @@ struct DialogState {
     int result = 0;
 };
 
+// What create_dialog hands to the new window: the window takes the state record on WM_NCCREATE.
 struct Creation {
-    DialogState* state;
+    std::unique_ptr<DialogState>* state;
 };
 
 WORD g_dialog_class = 0;
@@ -38,7 +40,7 @@ WORD g_dialog_class = 0;
 DialogState* dialog_state(HWND dialog) {
     Window* w = win(dialog);
     if (!w || !w->cls || w->cls->atom != g_dialog_class) return nullptr;
-    return static_cast<DialogState*>(w->internal);
+    return static_cast<DialogState*>(w->class_state.get());
 }
 
 bool usable(HWND control) {
@@ -146,7 +148,7 @@ LRESULT dialog_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     if (message == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
         auto* c = cs ? static_cast<Creation*>(cs->lpCreateParams) : nullptr;
-        if (c && win(hwnd)) win(hwnd)->internal = c->state;
+        if (c && c->state && win(hwnd)) win(hwnd)->class_state = std::move(*c->state);
         return DefWindowProc(hwnd, message, wparam, lparam);
     }
     DialogState* s = dialog_state(hwnd);
@@ -157,12 +159,11 @@ LRESULT dialog_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     }
     if (message == WM_NCDESTROY) {
         if (s && s->proc) s->proc(hwnd, message, wparam, lparam);
-        if (win(hwnd)) win(hwnd)->internal = nullptr;
         if (s && s->modal) {
             s->modal->ended = true;
             if (!s->ended) s->modal->result = -1;
         }
-        delete s;
+        detach_state(hwnd);
         return DefWindowProc(hwnd, message, wparam, lparam);
     }
     return DefDlgProc(hwnd, message, wparam, lparam);
@@ -198,7 +199,8 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
         return 0;
     }
     if (owner && !win(owner)) owner = 0;
-    auto* s = new DialogState();
+    auto owned = std::make_unique<DialogState>();
+    DialogState* s = owned.get();
     s->proc = proc;
     s->modal = modal;
     s->font = t.font_points ? font_for_points(t.font_face.c_str(), t.font_points, FW_NORMAL)
@@ -223,13 +225,11 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     x = std::clamp(x, 0, std::max(0, screen.right - width));
     y = std::clamp(y, 0, std::max(0, screen.bottom - height));
 
-    Creation c{s};
+    // From here the dialog window owns the record; `owned` frees it if no window took it.
+    Creation c{&owned};
     HWND dialog = CreateWindowEx(ex_style, MAKEINTRESOURCE(g_dialog_class), t.caption.c_str(),
                                  style, x, y, width, height, owner, 0, instance, &c);
-    if (!dialog) {
-        delete s;
-        return 0;
-    }
+    if (!dialog) return 0;
     for (const ControlTemplate& ct : t.controls) {
         HWND h = CreateWindowEx(0, ct.class_name.c_str(), ct.text.c_str(), WS_CHILD | ct.style,
                                 scale(ct.x, s->base_x, 4), scale(ct.y, s->base_y, 8),
@@ -256,6 +256,21 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
             focus_control(s->saved_focus);
     }
     return dialog;
+}
+
+// The control that gets the focus when the dialog gets it back (activated again, or WM_SETFOCUS):
+// the one that had it last while it can still take it, else the first tab stop.
+HWND focus_on_return(HWND dialog, const DialogState* s) {
+    if (s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)) return s->saved_focus;
+    return GetNextDlgTabItem(dialog, 0, FALSE);
+}
+
+// The dialog's Cancel, for Escape and for closing the dialog: WM_COMMAND IDCANCEL as a click on
+// the Cancel button would send, unless that button is there and disabled.
+void cancel_dialog(HWND dialog) {
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    if (cancel && !IsWindowEnabled(cancel)) return;
+    send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
 }
 
 }  // namespace
@@ -292,9 +307,7 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
                 HWND f = GetFocus();
                 if (f && IsChild(dialog, f)) s->saved_focus = control_of(dialog, f);
             } else {
-                HWND to = s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)
-                              ? s->saved_focus
-                              : GetNextDlgTabItem(dialog, 0, FALSE);
+                HWND to = focus_on_return(dialog, s);
                 if (to)
                     focus_control(to);
                 else
@@ -303,19 +316,13 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
             return 0;
         case WM_SETFOCUS:
             if (s) {
-                HWND to = s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)
-                              ? s->saved_focus
-                              : GetNextDlgTabItem(dialog, 0, FALSE);
+                HWND to = focus_on_return(dialog, s);
                 if (to && to != dialog) focus_control(to);
             }
             return 0;
-        case WM_CLOSE: {
-            // Closing a dialog is its Cancel.
-            HWND cancel = GetDlgItem(dialog, IDCANCEL);
-            if (cancel && !IsWindowEnabled(cancel)) return 0;
-            send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+        case WM_CLOSE:
+            cancel_dialog(dialog);
             return 0;
-        }
         case WM_NEXTDLGCTL: {
             HWND to = lparam ? (HWND)wparam : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
             if (to) focus_control(to);
@@ -444,12 +451,9 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
                 if (id >= 0) send(dialog, WM_COMMAND, (WPARAM)id, MAKELPARAM(button, BN_CLICKED));
                 return TRUE;
             }
-            case VK_ESCAPE: {
-                HWND cancel = GetDlgItem(dialog, IDCANCEL);
-                if (cancel && !IsWindowEnabled(cancel)) return TRUE;
-                send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+            case VK_ESCAPE:
+                cancel_dialog(dialog);
                 return TRUE;
-            }
             default:
                 break;
         }

@@ -17,13 +17,12 @@ constexpr int kDefaultLimit = 30000;
 constexpr int kMaxLimit = 32767;
 constexpr int kPad = 2;
 
-struct EditState {
+struct EditState : ControlState {
     int caret = 0;
     int anchor = 0;  // the other end of the selection
     int limit = kDefaultLimit;
     int first = 0;  // first character shown (horizontal scrolling)
     bool dragging = false;
-    HFONT font = 0;
 };
 
 EditState* estate(HWND h) {
@@ -193,20 +192,128 @@ void paint_edit(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+// WM_SETFOCUS: the caret and the selection show; the parent hears of it.
+LRESULT focus_taken(HWND hwnd) {
+    note_control_focus(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify_parent(hwnd, EN_SETFOCUS);
+    return 0;
+}
+
+// WM_KILLFOCUS: the caret and the selection no longer show; the parent hears of it.
+LRESULT focus_lost(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify_parent(hwnd, EN_KILLFOCUS);
+    return 0;
+}
+
+// WM_LBUTTONDOWN: the focus, and the caret where the mouse is (with Shift the selection grows to
+// it); dragging selects from there.
+LRESULT mouse_press(HWND hwnd, WPARAM keys, LPARAM lparam) {
     Window* w = win(hwnd);
     EditState* s = estate(hwnd);
+    if (!w || !s) return 0;
+    SetFocus(hwnd);
+    if (!win(hwnd)) return 0;
+    s->caret = index_at(w, s, static_cast<short>(LOWORD(lparam)));
+    if (!(keys & MK_SHIFT)) s->anchor = s->caret;
+    s->dragging = true;
+    SetCapture(hwnd);
+    moved(hwnd);
+    return 0;
+}
+
+// WM_MOUSEMOVE: while dragging, the caret follows the mouse and the selection with it.
+LRESULT mouse_move(HWND hwnd, LPARAM lparam) {
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (s && w && s->dragging && GetCapture() == hwnd) {
+        int i = index_at(w, s, static_cast<short>(LOWORD(lparam)));
+        if (i != s->caret) {
+            s->caret = i;
+            scroll_to_caret(w, s);
+            moved(hwnd);
+        }
+    }
+    return 0;
+}
+
+// WM_LBUTTONUP: the drag ends.
+LRESULT mouse_release(HWND hwnd) {
+    EditState* s = estate(hwnd);
+    if (s && s->dragging) {
+        s->dragging = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+    }
+    return 0;
+}
+
+// WM_LBUTTONDBLCLK: the whole text is selected.
+LRESULT select_all(HWND hwnd) {
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (s && w) {
+        s->anchor = 0;
+        s->caret = static_cast<int>(w->text.size());
+        moved(hwnd);
+    }
+    return 0;
+}
+
+// WM_SETTEXT: the new text, with the caret at its start; the parent hears of the change.
+LRESULT set_text(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wparam, lparam);
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (s && w) {
+        s->caret = s->anchor = s->first = 0;
+        changed(hwnd);
+    }
+    return r;
+}
+
+// EM_GETSEL: the selection's start in the low word, its end in the high word.
+LRESULT selection(HWND hwnd) {
+    EditState* s = estate(hwnd);
+    return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
+}
+
+// EM_SETSEL: selects from the low word of lparam to the high word (-1 or beyond the text: its
+// end), the caret at the later one.
+LRESULT set_selection(HWND hwnd, LPARAM lparam) {
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (!s || !w) return 0;
+    int n = static_cast<int>(w->text.size());
+    int a = static_cast<short>(LOWORD(lparam)), b = static_cast<short>(HIWORD(lparam));
+    if (a < 0 || a > n) a = n;
+    if (b < 0 || b > n) b = n;
+    s->anchor = std::min(a, b);
+    s->caret = std::max(a, b);
+    scroll_to_caret(w, s);
+    moved(hwnd);
+    return 1;
+}
+
+// EM_LIMITTEXT: how many characters the user may type (0: as many as the control holds).
+LRESULT set_limit(HWND hwnd, WPARAM wparam) {
+    if (EditState* s = estate(hwnd))
+        s->limit = wparam == 0 || wparam > static_cast<WPARAM>(kMaxLimit)
+                       ? kMaxLimit
+                       : static_cast<int>(wparam);
+    return 0;
+}
+
+LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_NCCREATE:
-            attach_state<EditState>(hwnd);
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return create_control_state<EditState>(hwnd, wparam, lparam);
         case WM_NCDESTROY:
-            detach_state<EditState>(hwnd);
-            return 0;
+            return destroy_control_state(hwnd);
         case WM_SETFONT:
-            return set_control_font(hwnd, s ? &s->font : nullptr, wparam, lparam);
+            return set_control_font(hwnd, wparam, lparam);
         case WM_GETFONT:
-            return s ? s->font : 0;
+            return control_font(hwnd);
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_PAINT:
@@ -215,17 +322,11 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_SETFOCUS:
-            note_control_focus(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify_parent(hwnd, EN_SETFOCUS);
-            return 0;
+            return focus_taken(hwnd);
         case WM_KILLFOCUS:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify_parent(hwnd, EN_KILLFOCUS);
-            return 0;
+            return focus_lost(hwnd);
         case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return repaint_control(hwnd);
         case WM_CHAR:
             character(hwnd, wparam);
             return 0;
@@ -233,66 +334,24 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             key_down(hwnd, wparam);
             return 0;
         case WM_LBUTTONDOWN:
-            if (!w || !s) return 0;
-            SetFocus(hwnd);
-            if (!win(hwnd)) return 0;
-            s->caret = index_at(w, s, static_cast<short>(LOWORD(lparam)));
-            if (!(wparam & MK_SHIFT)) s->anchor = s->caret;
-            s->dragging = true;
-            SetCapture(hwnd);
-            moved(hwnd);
-            return 0;
+            return mouse_press(hwnd, wparam, lparam);
         case WM_MOUSEMOVE:
-            if (s && w && s->dragging && GetCapture() == hwnd) {
-                int i = index_at(w, s, static_cast<short>(LOWORD(lparam)));
-                if (i != s->caret) {
-                    s->caret = i;
-                    scroll_to_caret(w, s);
-                    moved(hwnd);
-                }
-            }
-            return 0;
+            return mouse_move(hwnd, lparam);
         case WM_LBUTTONUP:
-            if (s && s->dragging) {
-                s->dragging = false;
-                if (GetCapture() == hwnd) ReleaseCapture();
-            }
-            return 0;
+            return mouse_release(hwnd);
         case WM_LBUTTONDBLCLK:
-            if (s && w) {
-                s->anchor = 0;
-                s->caret = static_cast<int>(w->text.size());
-                moved(hwnd);
-            }
-            return 0;
-        case WM_SETTEXT: {
-            LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
-            if (s && w) {
-                s->caret = s->anchor = s->first = 0;
-                changed(hwnd);
-            }
-            return r;
-        }
+            return select_all(hwnd);
+        case WM_SETTEXT:
+            return set_text(hwnd, wparam, lparam);
         case EM_GETSEL:
-            return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
-        case EM_SETSEL: {
-            if (!s || !w) return 0;
-            int n = static_cast<int>(w->text.size());
-            int a = static_cast<short>(LOWORD(lparam)), b = static_cast<short>(HIWORD(lparam));
-            if (a < 0 || a > n) a = n;
-            if (b < 0 || b > n) b = n;
-            s->anchor = std::min(a, b);
-            s->caret = std::max(a, b);
-            scroll_to_caret(w, s);
-            moved(hwnd);
-            return 1;
-        }
+            return selection(hwnd);
+        case EM_SETSEL:
+            return set_selection(hwnd, lparam);
         case EM_REPLACESEL:
             replace_selection(hwnd, lparam ? reinterpret_cast<const char*>(lparam) : "", false);
             return 0;
         case EM_LIMITTEXT:
-            if (s) s->limit = wparam == 0 || wparam > static_cast<WPARAM>(kMaxLimit) ? kMaxLimit : static_cast<int>(wparam);
-            return 0;
+            return set_limit(hwnd, wparam);
         default:
             return DefWindowProc(hwnd, message, wparam, lparam);
     }

@@ -72,6 +72,12 @@ struct SavedBits {
     ~SavedBits();
 };
 
+// The record a window of a system class keeps (a dialog's, a control's): the window owns it; the
+// class's procedure makes it on WM_NCCREATE and drops it on WM_NCDESTROY.
+struct ClassState {
+    virtual ~ClassState() = default;
+};
+
 struct Window {
     HWND handle = 0;
     WindowClass* cls = nullptr;
@@ -98,7 +104,7 @@ struct Window {
     bool destroying = false;
     bool created = false;
     bool nc_active = false;                 // the frame is drawn in the active colours
-    void* internal = nullptr;               // record of a system class (menu popup, message box)
+    std::unique_ptr<ClassState> class_state;  // of a dialog or a control
     std::unique_ptr<SavedBits> saved_bits;  // while shown, for a CS_SAVEBITS class
 };
 
