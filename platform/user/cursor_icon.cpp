@@ -200,7 +200,7 @@ using namespace zivo;
 
 extern "C" HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance == 0 && IS_INTRESOURCE(name)) {
-        switch ((uintptr_t)name) {
+        switch (reinterpret_cast<uintptr_t>(name)) {
             case 32512:
                 return kArrow;
             case 32513:
@@ -238,9 +238,9 @@ extern "C" int ShowCursor(BOOL show) {
 extern "C" HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (instance == 0) {
         if (!IS_INTRESOURCE(name)) return 0;
-        uintptr_t id = (uintptr_t)name;
+        uintptr_t id = reinterpret_cast<uintptr_t>(name);
         if (id < 32512 || id > 32516) return 0;
-        return (HICON)(kFirstSystemIcon + (id - 32512));
+        return static_cast<HICON>(kFirstSystemIcon + (id - 32512));
     }
     HRSRC found = FindResource(instance, name, RT_ICON);
     if (!found) return 0;
@@ -254,7 +254,7 @@ extern "C" HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     auto& t = icons();
     for (int tries = 0; tries <= kLastModuleIcon - kFirstModuleIcon; ++tries) {
         HICON h = g_next_icon;
-        g_next_icon = g_next_icon >= kLastModuleIcon ? kFirstModuleIcon : HICON(g_next_icon + 1);
+        g_next_icon = g_next_icon >= kLastModuleIcon ? kFirstModuleIcon : static_cast<HICON>(g_next_icon + 1);
         if (t.count(h)) continue;
         t.emplace(h, std::move(image));
         return h;
@@ -272,7 +272,7 @@ extern "C" BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     const IconImage& im = it->second;
     for (int row = 0; row < im.height; ++row)
         for (int col = 0; col < im.width; ++col) {
-            size_t i = (size_t)row * im.width + col;
+            size_t i = static_cast<size_t>(row) * im.width + col;
             if (im.opaque[i]) SetPixel(dc, x + col, y + row, im.pixels[i]);
         }
     return TRUE;

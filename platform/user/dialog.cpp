@@ -324,7 +324,7 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
             cancel_dialog(dialog);
             return 0;
         case WM_NEXTDLGCTL: {
-            HWND to = lparam ? (HWND)wparam : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
+            HWND to = lparam ? static_cast<HWND>(wparam) : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
             if (to) focus_control(to);
             return 0;
         }
@@ -362,7 +362,7 @@ extern "C" int DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND own
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         if (m.message == WM_QUIT) {
             quit = true;
-            quit_code = (int)m.wParam;
+            quit_code = static_cast<int>(m.wParam);
             break;
         }
         if (!IsDialogMessage(dialog, &m)) {
@@ -448,7 +448,7 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             case VK_RETURN: {
                 HWND button = 0;
                 int id = enter_id(dialog, control, &button);
-                if (id >= 0) send(dialog, WM_COMMAND, (WPARAM)id, MAKELPARAM(button, BN_CLICKED));
+                if (id >= 0) send(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(button, BN_CLICKED));
                 return TRUE;
             }
             case VK_ESCAPE:
@@ -459,13 +459,13 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         }
     } else if (msg->message == WM_SYSCHAR && msg->wParam != ' ') {
         // Alt with a letter is a mnemonic; Alt+Space goes on to open the system menu.
-        if (do_mnemonic(dialog, control, (char)msg->wParam)) return TRUE;
+        if (do_mnemonic(dialog, control, static_cast<char>(msg->wParam))) return TRUE;
         MessageBeep(0);
         return TRUE;
     } else if (msg->message == WM_CHAR) {
         // Typed characters go to a control that wants them; elsewhere a letter is a mnemonic.
-        if (!(code & DLGC_WANTCHARS) && isgraph((int)(unsigned char)msg->wParam)) {
-            if (do_mnemonic(dialog, control, (char)msg->wParam)) return TRUE;
+        if (!(code & DLGC_WANTCHARS) && isgraph(static_cast<int>(static_cast<unsigned char>(msg->wParam)))) {
+            if (do_mnemonic(dialog, control, static_cast<char>(msg->wParam))) return TRUE;
         }
     }
     TranslateMessage(msg);
@@ -499,13 +499,13 @@ extern "C" HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     Window* d = win(dialog);
     if (!d || d->children.empty()) return 0;
     const std::vector<HWND>& kids = d->children;
-    long n = (long)kids.size();
+    long n = static_cast<long>(kids.size());
     long at = previous ? 0 : -1;
     for (long i = 0; i < n; ++i)
-        if (kids[(size_t)i] == control) at = i;
+        if (kids[static_cast<size_t>(i)] == control) at = i;
     for (long k = 1; k <= n; ++k) {
         long i = ((at + (previous ? -k : k)) % n + n) % n;
-        HWND h = kids[(size_t)i];
+        HWND h = kids[static_cast<size_t>(i)];
         Window* c = win(h);
         if (c && (c->style & WS_TABSTOP) && usable(h)) {
             // Tabbing into a radio group lands on its checked button.
@@ -529,12 +529,12 @@ extern "C" HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     Window* d = win(dialog);
     if (!d || d->children.empty()) return 0;
     const std::vector<HWND>& kids = d->children;
-    long n = (long)kids.size(), at = -1;
+    long n = static_cast<long>(kids.size()), at = -1;
     for (long i = 0; i < n; ++i)
-        if (kids[(size_t)i] == control) at = i;
+        if (kids[static_cast<size_t>(i)] == control) at = i;
     if (at < 0) return 0;
     auto starts_group = [&](long i) {
-        Window* c = win(kids[(size_t)i]);
+        Window* c = win(kids[static_cast<size_t>(i)]);
         return i == 0 || (c && (c->style & WS_GROUP));
     };
     long first = at;
@@ -544,7 +544,7 @@ extern "C" HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     long size = last - first + 1;
     for (long k = 1; k < size; ++k) {
         long i = first + (((at - first) + (previous ? -k : k)) % size + size) % size;
-        if (usable(kids[(size_t)i])) return kids[(size_t)i];
+        if (usable(kids[static_cast<size_t>(i)])) return kids[static_cast<size_t>(i)];
     }
     return control;
 }
@@ -565,9 +565,9 @@ extern "C" int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
 extern "C" void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
     char text[16];
     if (is_signed)
-        snprintf(text, sizeof text, "%d", (int)(short)(WORD)value);
+        snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<short>(static_cast<WORD>(value))));
     else
-        snprintf(text, sizeof text, "%u", (unsigned)(WORD)value);
+        snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<WORD>(value)));
     SetDlgItemText(dialog, id, text);
 }
 
@@ -580,9 +580,9 @@ extern "C" UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_sig
     while (*p == ' ') ++p;
     bool negative = false;
     if (is_signed && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    if (!isdigit((unsigned char)*p)) return 0;
+    if (!isdigit(static_cast<unsigned char>(*p))) return 0;
     long value = 0;
-    while (isdigit((unsigned char)*p)) {
+    while (isdigit(static_cast<unsigned char>(*p))) {
         value = value * 10 + (*p++ - '0');
         if (value > 65535) return 0;
     }
@@ -591,7 +591,7 @@ extern "C" UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_sig
     if (negative) value = -value;
     if (is_signed ? (value < -32768 || value > 32767) : value > 65535) return 0;
     if (translated) *translated = TRUE;
-    return (UINT)(WORD)value;
+    return static_cast<UINT>(static_cast<WORD>(value));
 }
 
 extern "C" BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
@@ -603,7 +603,7 @@ extern "C" BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
 
 extern "C" UINT IsDlgButtonChecked(HWND dialog, int id) {
     HWND h = GetDlgItem(dialog, id);
-    return h ? (UINT)send(h, BM_GETCHECK, 0, 0) : 0;
+    return h ? static_cast<UINT>(send(h, BM_GETCHECK, 0, 0)) : 0;
 }
 
 extern "C" BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {

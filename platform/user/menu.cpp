@@ -332,7 +332,7 @@ extern "C" HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     FreeResource(data);
     if (!bar)
         fprintf(stderr, "LoadMenu: menu %s: %s\n",
-                IS_INTRESOURCE(name) ? std::to_string((uintptr_t)name).c_str() : name,
+                IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
                 error.c_str());
     return bar;
 }
@@ -379,8 +379,8 @@ extern "C" BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, LPCSTR text
 
 extern "C" BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text) {
     HMENU owner = menu;
-    int index = position == (UINT)-1 ? -1 : find_menu_item(menu, position, flags, &owner);
-    if (position != (UINT)-1 && index < 0) index = -1;
+    int index = position == static_cast<UINT>(-1) ? -1 : find_menu_item(menu, position, flags, &owner);
+    if (position != static_cast<UINT>(-1) && index < 0) index = -1;
     return insert_item(owner, index, flags & ~MF_BYPOSITION, id_or_popup, text);
 }
 
@@ -389,7 +389,7 @@ extern "C" BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
     int index = find_menu_item(menu, position, flags, &owner);
     Menu* m = menu_of(owner);
     if (index < 0 || !m) return FALSE;
-    MenuItem it = m->items[(size_t)index];
+    MenuItem it = m->items[static_cast<size_t>(index)];
     m->items.erase(m->items.begin() + index);
     if (it.flags & MF_POPUP) DestroyMenu(it.popup);
     return TRUE;
@@ -426,30 +426,30 @@ extern "C" BOOL SetMenu(HWND window, HMENU menu) {
 
 extern "C" HMENU GetSubMenu(HMENU menu, int position) {
     Menu* m = menu_of(menu);
-    if (!m || position < 0 || (size_t)position >= m->items.size()) return 0;
-    const MenuItem& it = m->items[(size_t)position];
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return 0;
+    const MenuItem& it = m->items[static_cast<size_t>(position)];
     return (it.flags & MF_POPUP) ? it.popup : 0;
 }
 
 extern "C" int GetMenuItemCount(HMENU menu) {
     Menu* m = menu_of(menu);
-    return m ? (int)m->items.size() : -1;
+    return m ? static_cast<int>(m->items.size()) : -1;
 }
 
 extern "C" UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = menu_of(menu);
-    if (!m || position < 0 || (size_t)position >= m->items.size()) return (UINT)-1;
-    const MenuItem& it = m->items[(size_t)position];
-    return (it.flags & MF_POPUP) ? (UINT)-1 : it.id;
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
+    const MenuItem& it = m->items[static_cast<size_t>(position)];
+    return (it.flags & MF_POPUP) ? static_cast<UINT>(-1) : it.id;
 }
 
 extern "C" UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
-    if (index < 0) return (UINT)-1;
-    const MenuItem& it = menu_of(owner)->items[(size_t)index];
+    if (index < 0) return static_cast<UINT>(-1);
+    const MenuItem& it = menu_of(owner)->items[static_cast<size_t>(index)];
     UINT state = it.flags & ~MF_POPUP;
-    if (it.flags & MF_POPUP) state |= (UINT)GetMenuItemCount(it.popup) << 8 | MF_POPUP;
+    if (it.flags & MF_POPUP) state |= static_cast<UINT>(GetMenuItemCount(it.popup)) << 8 | MF_POPUP;
     return state;
 }
 
@@ -457,9 +457,9 @@ extern "C" int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
     if (index < 0 || !buffer || size <= 0) return 0;
-    const std::string& t = menu_of(owner)->items[(size_t)index].text;
-    int n = std::min((int)t.size(), size - 1);
-    memcpy(buffer, t.data(), (size_t)n);
+    const std::string& t = menu_of(owner)->items[static_cast<size_t>(index)].text;
+    int n = std::min(static_cast<int>(t.size()), size - 1);
+    memcpy(buffer, t.data(), static_cast<size_t>(n));
     buffer[n] = 0;
     return n;
 }
@@ -468,7 +468,7 @@ extern "C" int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
     if (index < 0) return -1;
-    MenuItem& it = menu_of(owner)->items[(size_t)index];
+    MenuItem& it = menu_of(owner)->items[static_cast<size_t>(index)];
     int previous = (it.flags & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED;
     if (flags & MF_CHECKED)
         it.flags |= MF_CHECKED;
@@ -481,8 +481,8 @@ extern "C" BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
     if (index < 0) return -1;
-    MenuItem& it = menu_of(owner)->items[(size_t)index];
-    int previous = (int)(it.flags & (MF_GRAYED | MF_DISABLED));
+    MenuItem& it = menu_of(owner)->items[static_cast<size_t>(index)];
+    int previous = static_cast<int>(it.flags & (MF_GRAYED | MF_DISABLED));
     it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
 }

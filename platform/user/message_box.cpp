@@ -310,8 +310,8 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     state.info.caption = caption ? caption : "Error";
     state.info.type = type;
     state.buttons = buttons_for(type);
-    int def = (int)((type & MB_DEFMASK) >> 8);
-    state.default_index = std::min(def, (int)state.buttons.size() - 1);
+    int def = static_cast<int>((type & MB_DEFMASK) >> 8);
+    state.default_index = std::min(def, static_cast<int>(state.buttons.size()) - 1);
     switch (type & MB_ICONMASK) {
         case MB_ICONHAND:
             state.icon = 1;
@@ -340,21 +340,21 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     for (const Button& b : state.buttons) button_w = std::max(button_w, text_width(b.text) + 24);
     button_w = std::max(button_w, 64);
     int button_h = line_h + 10;
-    int n = (int)state.buttons.size();
+    int n = static_cast<int>(state.buttons.size());
     int row_w = n * button_w + (n - 1) * kButtonGap;
     int icon_w = state.icon >= 0 ? kIconSize + kMargin : 0;
     int widest_text = screen.right - frame_w - 2 * kMargin - icon_w;
     int room_h = screen.bottom - frame_h - 3 * kMargin - button_h;
     state.lines = message_box_lines(
         state.info.text, std::min(widest_text, screen.right * kTextShare[0] / kTextShare[1]));
-    if (line_h * (int)state.lines.size() > room_h)
+    if (line_h * static_cast<int>(state.lines.size()) > room_h)
         state.lines = message_box_lines(state.info.text, widest_text);
     // What is still too tall for the screen is left out rather than drawn past the box.
-    size_t fitting = (size_t)std::max(1, room_h / std::max(line_h, 1));
+    size_t fitting = static_cast<size_t>(std::max(1, room_h / std::max(line_h, 1)));
     if (state.lines.size() > fitting) state.lines.resize(fitting);
     int text_w = 0;
     for (const std::string& l : state.lines) text_w = std::max(text_w, line_width(l));
-    int text_h = line_h * (int)state.lines.size();
+    int text_h = line_h * static_cast<int>(state.lines.size());
     int client_w = std::max(icon_w + text_w, row_w) + 2 * kMargin;
     client_w = std::max(client_w, text_width(state.info.caption) + 48);
     client_w = std::min(client_w, std::max(screen.right - frame_w, icon_w + text_w + 2 * kMargin));
@@ -380,9 +380,9 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     state.info.box = box;
     int bx = (client_w - row_w) / 2, by = kMargin + body_h + kMargin;
     for (int i = 0; i < n; ++i) {
-        HWND b = CreateWindow(MAKEINTRESOURCE(g_button_class), state.buttons[(size_t)i].text,
+        HWND b = CreateWindow(MAKEINTRESOURCE(g_button_class), state.buttons[static_cast<size_t>(i)].text,
                               WS_CHILD | WS_VISIBLE, bx + i * (button_w + kButtonGap), by, button_w,
-                              button_h, box, (HMENU)state.buttons[(size_t)i].id, 0, nullptr);
+                              button_h, box, static_cast<HMENU>(state.buttons[static_cast<size_t>(i)].id), 0, nullptr);
         state.button_windows.push_back(b);
     }
     bool owner_was_enabled = owner && IsWindowEnabled(owner);
@@ -397,7 +397,7 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         if (m.message == WM_QUIT) {
             quit = true;
-            quit_code = (int)m.wParam;
+            quit_code = static_cast<int>(m.wParam);
             end_box(&state, cancel_id(&state) ? cancel_id(&state) : state.buttons[0].id);
             break;
         }

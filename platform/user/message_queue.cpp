@@ -341,7 +341,7 @@ extern "C" BOOL WaitMessage(void) {
 extern "C" BOOL TranslateMessage(const MSG* msg) {
     if (!msg) return FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
-    unsigned char ch = pending_character((unsigned)msg->wParam);
+    unsigned char ch = pending_character(static_cast<unsigned>(msg->wParam));
     if (!ch) return FALSE;
     MSG m = *msg;
     m.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
@@ -352,8 +352,8 @@ extern "C" BOOL TranslateMessage(const MSG* msg) {
 extern "C" LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
-        TIMERPROC proc = (TIMERPROC)msg->lParam;
-        proc(msg->hwnd, WM_TIMER, (UINT)msg->wParam, msg->time);
+        TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), msg->time);
         return 0;
     }
     if (!msg->hwnd || !win(msg->hwnd)) return 0;

@@ -260,7 +260,7 @@ extern "C" void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, cons
         RECT src = rect_offset(area, o.x, o.y);
         if (!dest.empty())
             screen_copy(src, POINT{src.left + dx, src.top + dy}, dest.rects.data(),
-                        (int)dest.rects.size());
+                        static_cast<int>(dest.rects.size()));
         // Everything in the scrolled and clipped area that did not receive valid pixels.
         Region stale = region_from(rect_offset(rect_intersect(area, limit), o.x, o.y));
         stale.subtract(dest);
