@@ -12,7 +12,8 @@ namespace zivo {
 bool next_raw_character(unsigned char* ch);
 
 namespace {
-BYTE g_keys[256];            // bit 0x80: down
+constexpr BYTE kKeyDown = 0x80;  // the bit of g_keys that is set while the key is down
+BYTE g_keys[256];
 unsigned char g_chars[256];  // character of the last key-down of each key
 POINT g_mouse{0, 0};
 // A key-down whose character was worked out here: the presenter's own character event for it,
@@ -77,7 +78,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
     g_mouse = POINT{e.x, e.y};
     if (e.kind == input_kind::button_down || e.kind == input_kind::button_up) {
         int vk = e.button == 0 ? VK_LBUTTON : e.button == 1 ? VK_RBUTTON : VK_MBUTTON;
-        g_keys[vk] = e.kind == input_kind::button_down ? 0x80 : 0;
+        g_keys[vk] = e.kind == input_kind::button_down ? kKeyDown : 0;
     }
     msg->time = e.time;
     msg->pt = g_mouse;
@@ -141,7 +142,8 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
             UINT plain = button_message(e.button, true, false, client);
             if (wants && g_last_click.window == target && g_last_click.message == plain &&
                 e.time - g_last_click.time <= kDoubleClickMs &&
-                std::abs(e.x - g_last_click.pt.x) <= 4 && std::abs(e.y - g_last_click.pt.y) <= 4) {
+                std::abs(e.x - g_last_click.pt.x) <= kDoubleClickSize &&
+                std::abs(e.y - g_last_click.pt.y) <= kDoubleClickSize) {
                 dbl = true;
                 g_last_click.window = 0;
             } else {
@@ -167,9 +169,8 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
 bool key_to_message(const input_event& e, MSG* msg) {
     unsigned vk = e.key & 0xFF;
     bool down = e.kind == input_kind::key_down;
-    bool was_down = (g_keys[vk] & 0x80) != 0;
-    g_keys[vk] = down ? 0x80 : 0;
-    if (vk == VK_MENU || vk == VK_SHIFT || vk == VK_CONTROL) g_keys[vk] = down ? 0x80 : 0;
+    bool was_down = (g_keys[vk] & kKeyDown) != 0;
+    g_keys[vk] = down ? kKeyDown : 0;
     bool alt = (e.modifiers & input_alt) || vk == VK_MENU;
     bool control = (e.modifiers & input_control) != 0;
     if (down) {
@@ -267,7 +268,7 @@ POINT mouse_position() {
 using namespace zivo;
 
 extern "C" int GetKeyState(int virtual_key) {
-    return (g_keys[virtual_key & 0xFF] & 0x80) ? static_cast<int>(static_cast<short>(0x8000)) : 0;
+    return (g_keys[virtual_key & 0xFF] & kKeyDown) ? static_cast<int>(static_cast<short>(0x8000)) : 0;
 }
 
 extern "C" int GetAsyncKeyState(int virtual_key) {

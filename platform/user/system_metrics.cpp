@@ -60,7 +60,7 @@ extern "C" int GetSystemMetrics(int index) {
             return 28;
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK:
-            return 4;
+            return kDoubleClickSize;
         default:
             return 0;
     }

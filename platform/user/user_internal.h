@@ -221,6 +221,9 @@ bool drop_to_message(const input_event& event, MSG* msg);
 unsigned char pending_character(unsigned vk);
 extern int g_nesting;  // depth of modal loops (menus, scroll tracking, message boxes)
 constexpr DWORD kDoubleClickMs = 500;  // the longest time between the presses of a double click
+// How far apart (pixels, in each direction) the two presses of a double click may lie;
+// GetSystemMetrics(SM_CXDOUBLECLK) and (SM_CYDOUBLECLK) give it.
+constexpr int kDoubleClickSize = 4;
 void set_mouse_position(POINT p);
 POINT mouse_position();
 DWORD now_ms();

@@ -416,6 +416,14 @@ BOOL KillTimer(HWND window, UINT id);
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60  // VK_NUMPAD1 to VK_NUMPAD9 follow: 0x61 to 0x69
+#define VK_NUMPAD1 0x61
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
 #define VK_F1 0x70
 #define VK_F2 0x71
 #define VK_F3 0x72
@@ -426,6 +434,8 @@ BOOL KillTimer(HWND window, UINT id);
 #define VK_F8 0x77
 #define VK_F9 0x78
 #define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
 
 // ---- Painting -----------------------------------------------------------------------------------
 // BeginPaint sends WM_NCPAINT when the frame needs it and WM_ERASEBKGND when the update region was
