@@ -254,19 +254,11 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_NCCREATE:
             return create_control_state<ButtonState>(hwnd, wparam, lparam);
-        case WM_NCDESTROY:
-            return destroy_control_state(hwnd);
-        case WM_SETFONT:
-            return set_control_font(hwnd, wparam, lparam);
-        case WM_GETFONT:
-            return control_font(hwnd);
         case WM_GETDLGCODE:
             return dialog_code(kind);
         case WM_PAINT:
             paint_button(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
             return mouse_press(hwnd, kind);
@@ -282,8 +274,6 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return focus_lost(hwnd);
         case WM_SETFOCUS:
             return take_control_focus(hwnd);
-        case WM_ENABLE:
-            return repaint_control(hwnd);
         case WM_SETTEXT:
             return set_control_text(hwnd, wparam, lparam, false);
         case BM_GETCHECK:
@@ -299,7 +289,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case BM_SETSTYLE:
             return set_style(hwnd, wparam, lparam);
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

@@ -27,9 +27,22 @@ void detach_state(HWND hwnd) {
     if (Window* w = win(hwnd)) w->class_state.reset();
 }
 
-LRESULT destroy_control_state(HWND hwnd) {
-    detach_state(hwnd);
-    return 0;
+LRESULT control_default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_NCDESTROY:
+            detach_state(hwnd);
+            return 0;
+        case WM_SETFONT:
+            return set_control_font(hwnd, wparam, lparam);
+        case WM_GETFONT:
+            return control_font(hwnd);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_ENABLE:
+            return repaint_control(hwnd);
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
+    }
 }
 
 LRESULT set_control_font(HWND hwnd, WPARAM wparam, LPARAM lparam) {
@@ -57,37 +70,6 @@ LRESULT set_control_text(HWND hwnd, WPARAM wparam, LPARAM lparam, bool erase) {
     LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wparam, lparam);
     InvalidateRect(hwnd, nullptr, erase ? TRUE : FALSE);
     return r;
-}
-
-void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
-                    COLORREF colour) {
-    HGDIOBJ old_font = SelectObject(dc, font ? font : system_font());
-    int old_mode = SetBkMode(dc, TRANSPARENT);
-    COLORREF old_colour = SetTextColor(dc, colour);
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
-    SetTextColor(dc, old_colour);
-    SetBkMode(dc, old_mode);
-    SelectObject(dc, old_font);
-}
-
-int text_width_with(HFONT font, const std::string& text) {
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
-    RECT r{0, 0, 0, 0};
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return r.right - r.left;
-}
-
-int text_height_with(HFONT font) {
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return tm.tmHeight > 0 ? tm.tmHeight : 16;
 }
 
 void draw_focus_rect(HDC dc, const RECT& r) {

@@ -71,8 +71,11 @@ LRESULT create_control_state(HWND hwnd, WPARAM wparam, LPARAM lparam) {
     attach_state<T>(hwnd);
     return DefWindowProc(hwnd, WM_NCCREATE, wparam, lparam);
 }
-// WM_NCDESTROY of a control: drops its record. Returns the message's result, 0.
-LRESULT destroy_control_state(HWND hwnd);
+// The messages the control classes with a record answer alike, for the default branch of their
+// procedures: WM_NCDESTROY drops the record, WM_SETFONT and WM_GETFONT keep and give the font,
+// WM_ERASEBKGND is left to WM_PAINT, WM_ENABLE draws the control again; everything else goes to
+// DefWindowProc.
+LRESULT control_default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
 // WM_SETFONT of a control: keeps the font in its record and repaints when lparam asks for it.
 // Returns the message's result, 0.
 LRESULT set_control_font(HWND hwnd, WPARAM wparam, LPARAM lparam);
@@ -88,11 +91,6 @@ LRESULT take_control_focus(HWND hwnd);
 // when `erase`). Returns the default handling's result.
 LRESULT set_control_text(HWND hwnd, WPARAM wparam, LPARAM lparam, bool erase);
 
-// Drawing in a control's font (the one WM_SETFONT gave it, the system font otherwise).
-void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
-                    COLORREF colour);
-int text_width_with(HFONT font, const std::string& text);
-int text_height_with(HFONT font);
 // The dotted focus rectangle of buttons and list entries.
 void draw_focus_rect(HDC dc, const RECT& r);
 // Sends WM_COMMAND(id, MAKELPARAM(control, code)) to the control's parent.

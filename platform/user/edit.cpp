@@ -308,25 +308,15 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_NCCREATE:
             return create_control_state<EditState>(hwnd, wparam, lparam);
-        case WM_NCDESTROY:
-            return destroy_control_state(hwnd);
-        case WM_SETFONT:
-            return set_control_font(hwnd, wparam, lparam);
-        case WM_GETFONT:
-            return control_font(hwnd);
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_PAINT:
             paint_edit(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFOCUS:
             return focus_taken(hwnd);
         case WM_KILLFOCUS:
             return focus_lost(hwnd);
-        case WM_ENABLE:
-            return repaint_control(hwnd);
         case WM_CHAR:
             character(hwnd, wparam);
             return 0;
@@ -353,7 +343,7 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case EM_LIMITTEXT:
             return set_limit(hwnd, wparam);
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

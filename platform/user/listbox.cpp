@@ -411,12 +411,8 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return create_list(hwnd, wparam, lparam);
         case WM_CREATE:
             return list_created(hwnd);
-        case WM_NCDESTROY:
-            return destroy_control_state(hwnd);
         case WM_SETFONT:
             return set_font(hwnd, wparam, lparam);
-        case WM_GETFONT:
-            return control_font(hwnd);
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SIZE:
@@ -425,13 +421,9 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_PAINT:
             paint_list(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             return focus_changed(hwnd, message == WM_SETFOCUS);
-        case WM_ENABLE:
-            return repaint_control(hwnd);
         case WM_VSCROLL:
             vscroll(hwnd, static_cast<int>(wparam), static_cast<short>(LOWORD(lparam)));
             return 0;
@@ -479,7 +471,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case ZIVO_AM_DBLCLICK:
             return automation_pick(hwnd, text, true);
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

@@ -95,21 +95,11 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return create_control_state<StaticState>(hwnd, wparam, lparam);
         case WM_CREATE:
             return load_named_icon(hwnd);
-        case WM_NCDESTROY:
-            return destroy_control_state(hwnd);
-        case WM_SETFONT:
-            return set_control_font(hwnd, wparam, lparam);
-        case WM_GETFONT:
-            return control_font(hwnd);
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         case WM_PAINT:
             paint_static(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_ENABLE:
-            return repaint_control(hwnd);
         case WM_SETTEXT:
             return set_text(hwnd, wparam, lparam);
         case STM_SETICON:
@@ -117,7 +107,7 @@ LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case STM_GETICON:
             return s ? s->icon : 0;
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

@@ -324,6 +324,12 @@ void draw_bevel(HDC dc, const RECT& r, bool pressed);  // a raised (or pressed) 
 int text_width(const std::string& text);               // in the system font, '&' removed
 int text_height();
 void draw_text_in(HDC dc, const std::string& text, RECT r, UINT format, COLORREF colour);
+// Drawing and measuring in a given font (0: the system font), as the controls draw in the font
+// WM_SETFONT gave them; the width is of the text as it stands ('&' kept).
+void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
+                    COLORREF colour);
+int text_width_with(HFONT font, const std::string& text);
+int text_height_with(HFONT font);
 
 // ---- Message boxes (for the automation) --------------------------------------------------------
 struct MessageBoxInfo {
