@@ -336,22 +336,9 @@ bool move_track_step(void* ctx, const MSG& m, POINT pt) {
         place(t->handle, t->start_rect);
         return false;
     }
-    switch (t->hit) {
-        case HTCAPTION:
-        case HTLEFT:
-        case HTRIGHT:
-        case HTTOP:
-        case HTBOTTOM:
-        case HTTOPLEFT:
-        case HTTOPRIGHT:
-        case HTBOTTOMLEFT:
-        case HTBOTTOMRIGHT:
-            place(t->handle,
-                  tracked_rect(t->hit, t->start_rect, pt.x - t->start.x, pt.y - t->start.y));
-            return true;
-        default:
-            return false;
-    }
+    // A track is only begun on the caption or a border (default_nc_button_down).
+    place(t->handle, tracked_rect(t->hit, t->start_rect, pt.x - t->start.x, pt.y - t->start.y));
+    return true;
 }
 
 constexpr int kKeyboardStep = 8;  // pixels per arrow press when moving or sizing by keys
