@@ -36,6 +36,18 @@ inline std::vector<Seen> seen_of(UINT message, HWND hwnd = 0) {
     return out;
 }
 
+// Queues raw input as the presenter would deliver it, stamped with the current tick count.
+inline void push(zivo::input_kind kind, int x, int y, unsigned key = 0, unsigned modifiers = 0) {
+    zivo::input_event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.key = key;
+    e.modifiers = modifiers;
+    e.time = GetTickCount();
+    zivo::screen_push_input(e);
+}
+
 class UserTest : public testing::Test {
   protected:
     void SetUp() override {
