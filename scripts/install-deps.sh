@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libfreetype-dev fonts-dejavu-core libpng-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   libjpeg-turbo-progs libturbojpeg0-dev libstb-dev
   libtiff-tools imagemagick python3-pil hyperfine time
   xvfb xdotool x11-utils openbox xterm wmctrl python3-xlib

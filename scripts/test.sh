@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite with CTest; then runs
+# Installs what is missing, checks that the sources are formatted (scripts/format.sh --check),
+# builds everything and runs the whole test suite with CTest; then runs
 # the whole suite again in a build with address and undefined-behaviour sanitizers (build-asan/),
 # the threads test built with the thread sanitizer (build-tsan/), and every fuzz target for a
 # short, bounded time (build-fuzz/, scripts/fuzz.sh).
@@ -15,6 +16,9 @@ trap 'rm -rf "$logs"' EXIT
 # Runs ctest in the current folder, keeping its output for the closing summary.
 run_ctest() { local log=$1; shift; ctest "$@" 2>&1 | tee "$logs/$log"; }
 summary() { grep -E 'tests passed|tests failed' "$logs/$1" | tail -n 1; }
+
+stage "formatting of the sources"
+"$top/scripts/format.sh" --check
 
 stage "build and test suite"
 ZIVO_JOBS=$jobs "$top/scripts/build.sh"

@@ -1,87 +1,89 @@
 // SDL input for both window presenters: keys as Windows virtual-key codes, typed text as
 // Windows-1252 characters, wheel steps, and files dropped from a file manager as one drop; and
 // the other way, Windows-1252 titles as the UTF-8 the desktop takes.
+#include "platform/user.h"
 #include "sdl_presenter.h"
 
 namespace zivo {
 namespace {
 
-// SDL key codes to Windows virtual-key codes; 0 for keys the layer does not know.
+// SDL key codes to Windows virtual-key codes; 0 for keys the layer does not know. Letters and
+// digits are their upper-case characters, as in Windows.
 unsigned virtual_key(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
-    if (k >= SDLK_F1 && k <= SDLK_F12) return 0x70 + (k - SDLK_F1);
-    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return 0x61 + (k - SDLK_KP_1);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return VK_NUMPAD1 + (k - SDLK_KP_1);
     switch (k) {
         case SDLK_KP_0:
-            return 0x60;
+            return VK_NUMPAD0;
         case SDLK_BACKSPACE:
-            return 0x08;
+            return VK_BACK;
         case SDLK_TAB:
-            return 0x09;
+            return VK_TAB;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
-            return 0x0D;
+            return VK_RETURN;
         case SDLK_LSHIFT:
         case SDLK_RSHIFT:
-            return 0x10;
+            return VK_SHIFT;
         case SDLK_LCTRL:
         case SDLK_RCTRL:
-            return 0x11;
+            return VK_CONTROL;
         case SDLK_LALT:
         case SDLK_RALT:
-            return 0x12;
+            return VK_MENU;
         case SDLK_PAUSE:
-            return 0x13;
+            return VK_PAUSE;
         case SDLK_CAPSLOCK:
-            return 0x14;
+            return VK_CAPITAL;
         case SDLK_ESCAPE:
-            return 0x1B;
+            return VK_ESCAPE;
         case SDLK_SPACE:
-            return 0x20;
+            return VK_SPACE;
         case SDLK_PAGEUP:
-            return 0x21;
+            return VK_PRIOR;
         case SDLK_PAGEDOWN:
-            return 0x22;
+            return VK_NEXT;
         case SDLK_END:
-            return 0x23;
+            return VK_END;
         case SDLK_HOME:
-            return 0x24;
+            return VK_HOME;
         case SDLK_LEFT:
-            return 0x25;
+            return VK_LEFT;
         case SDLK_UP:
-            return 0x26;
+            return VK_UP;
         case SDLK_RIGHT:
-            return 0x27;
+            return VK_RIGHT;
         case SDLK_DOWN:
-            return 0x28;
+            return VK_DOWN;
         case SDLK_INSERT:
-            return 0x2D;
+            return VK_INSERT;
         case SDLK_DELETE:
-            return 0x2E;
+            return VK_DELETE;
         case SDLK_KP_MULTIPLY:
-            return 0x6A;
+            return VK_MULTIPLY;
         case SDLK_KP_PLUS:
-            return 0x6B;
+            return VK_ADD;
         case SDLK_KP_MINUS:
-            return 0x6D;
+            return VK_SUBTRACT;
         case SDLK_KP_PERIOD:
-            return 0x6E;
+            return VK_DECIMAL;
         case SDLK_KP_DIVIDE:
-            return 0x6F;
+            return VK_DIVIDE;
         default:
             return 0;
     }
 }
 
 // Characters the keyboard produces without text input: the control characters Windows' key
-// translation makes for Backspace, Tab, Enter and Escape.
+// translation makes for Backspace, Tab, Enter and Escape (each the same number as its key).
 unsigned char control_character(unsigned vk) {
     switch (vk) {
-        case 0x08:
-        case 0x09:
-        case 0x0D:
-        case 0x1B:
+        case VK_BACK:
+        case VK_TAB:
+        case VK_RETURN:
+        case VK_ESCAPE:
             return static_cast<unsigned char>(vk);
         default:
             return 0;

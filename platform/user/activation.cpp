@@ -43,7 +43,7 @@ void raise_with_owned(HWND handle) {
     // Menu popups (WS_EX_TOPMOST) stay in front of everything.
     size_t first = 0;
     while (first < v.size() && win(v[first]) && (win(v[first])->ex_style & WS_EX_TOPMOST)) ++first;
-    if (std::find(v.begin(), v.end(), handle) - v.begin() == (long)first) return;
+    if (std::find(v.begin(), v.end(), handle) - v.begin() == static_cast<long>(first)) return;
     set_window_pos(w, first == 0 ? HWND_TOP : v[first - 1], 0, 0, 0, 0,
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE, false);
     // Windows owned by it go in front of it again.

@@ -9,11 +9,10 @@ namespace zivo {
 
 namespace {
 
-struct ButtonState {
+struct ButtonState : ControlState {
     UINT check = 0;
     bool pressed = false;  // drawn pushed in
     bool space_down = false;
-    HFONT font = 0;
 };
 
 constexpr int kBoxSize = 12;
@@ -23,7 +22,7 @@ ButtonState* bstate(HWND h) {
 }
 
 int kind_of(const Window* w) {
-    return (int)(w->style & 0x0F);
+    return static_cast<int>(w->style & 0x0F);
 }
 
 bool is_push(int kind) {
@@ -155,104 +154,142 @@ void set_check(HWND hwnd, UINT check) {
     InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// WM_GETDLGCODE: how the dialog keyboard treats a button of this kind.
+LRESULT dialog_code(int kind) {
+    if (kind == BS_GROUPBOX) return DLGC_STATIC;
+    if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    if (is_radio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    return DLGC_BUTTON;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK: the button takes the focus and the mouse and is drawn pushed
+// in (a group box takes no clicks).
+LRESULT mouse_press(HWND hwnd, int kind) {
+    if (kind == BS_GROUPBOX) return 0;
+    SetFocus(hwnd);
+    if (!win(hwnd)) return 0;
+    SetCapture(hwnd);
+    set_pressed(hwnd, true);
+    return 0;
+}
+
+// WM_MOUSEMOVE: while the button has the mouse, it is drawn pushed in when the mouse is over it.
+LRESULT mouse_move(HWND hwnd, LPARAM lparam) {
+    Window* w = win(hwnd);
+    if (GetCapture() == hwnd && w) {
+        RECT r = client_of(w);
+        set_pressed(hwnd, rect_contains(r, static_cast<short>(LOWORD(lparam)),
+                                        static_cast<short>(HIWORD(lparam))));
+    }
+    return 0;
+}
+
+// WM_LBUTTONUP: released over the button, the press is a click.
+LRESULT mouse_release(HWND hwnd) {
+    ButtonState* s = bstate(hwnd);
+    if (GetCapture() == hwnd && s) {
+        ReleaseCapture();
+        bool was = s->pressed;
+        set_pressed(hwnd, false);
+        if (was) click_button(hwnd);
+    }
+    return 0;
+}
+
+// WM_KEYDOWN: the space bar pushes the button in.
+LRESULT key_press(HWND hwnd, WPARAM vk, int kind) {
+    ButtonState* s = bstate(hwnd);
+    if (vk == VK_SPACE && s && kind != BS_GROUPBOX) {
+        s->space_down = true;
+        set_pressed(hwnd, true);
+    }
+    return 0;
+}
+
+// WM_KEYUP: releasing the space bar that pushed the button in clicks it.
+LRESULT key_release(HWND hwnd, WPARAM vk) {
+    ButtonState* s = bstate(hwnd);
+    if (vk == VK_SPACE && s && s->space_down) {
+        s->space_down = false;
+        set_pressed(hwnd, false);
+        click_button(hwnd);
+    }
+    return 0;
+}
+
+// WM_KILLFOCUS: a press by the space bar ends unclicked.
+LRESULT focus_lost(HWND hwnd) {
+    if (ButtonState* s = bstate(hwnd)) {
+        s->space_down = false;
+        set_pressed(hwnd, false);
+    }
+    return repaint_control(hwnd);
+}
+
+// BM_GETCHECK: 0 unchecked, 1 checked, 2 indeterminate (three-state boxes).
+LRESULT check_state(HWND hwnd) {
+    ButtonState* s = bstate(hwnd);
+    return s ? s->check : 0;
+}
+
+// BM_GETSTATE: the check state, 4 while pushed in, 8 while it has the focus.
+LRESULT button_state(HWND hwnd) {
+    ButtonState* s = bstate(hwnd);
+    return s ? (s->check | (s->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
+}
+
+// BM_SETSTYLE: a new kind (the low word of the style), redrawn when lparam asks for it.
+LRESULT set_style(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    if (Window* w = win(hwnd)) {
+        w->style = (w->style & ~0xFFFFu) | static_cast<DWORD>(wparam & 0xFFFF);
+        if (lparam) InvalidateRect(hwnd, nullptr, FALSE);
+    }
+    return 0;
+}
+
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     Window* w = win(hwnd);
-    ButtonState* s = bstate(hwnd);
     int kind = w ? kind_of(w) : 0;
     switch (message) {
         case WM_NCCREATE:
-            attach_state<ButtonState>(hwnd);
-            return DefWindowProc(hwnd, message, wparam, lparam);
-        case WM_NCDESTROY:
-            detach_state<ButtonState>(hwnd);
-            return 0;
-        case WM_SETFONT:
-            return set_control_font(hwnd, s ? &s->font : nullptr, wparam, lparam);
-        case WM_GETFONT:
-            return s ? s->font : 0;
+            return create_control_state<ButtonState>(hwnd, wparam, lparam);
         case WM_GETDLGCODE:
-            if (kind == BS_GROUPBOX) return DLGC_STATIC;
-            if (kind == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-            if (kind == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
-            if (is_radio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-            return DLGC_BUTTON;
+            return dialog_code(kind);
         case WM_PAINT:
             paint_button(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if (kind == BS_GROUPBOX) return 0;
-            SetFocus(hwnd);
-            if (!win(hwnd)) return 0;
-            SetCapture(hwnd);
-            set_pressed(hwnd, true);
-            return 0;
+            return mouse_press(hwnd, kind);
         case WM_MOUSEMOVE:
-            if (GetCapture() == hwnd && w) {
-                RECT r = client_of(w);
-                set_pressed(hwnd, rect_contains(r, (short)LOWORD(lparam), (short)HIWORD(lparam)));
-            }
-            return 0;
+            return mouse_move(hwnd, lparam);
         case WM_LBUTTONUP:
-            if (GetCapture() == hwnd && s) {
-                ReleaseCapture();
-                bool was = s->pressed;
-                set_pressed(hwnd, false);
-                if (was) click_button(hwnd);
-            }
-            return 0;
+            return mouse_release(hwnd);
         case WM_KEYDOWN:
-            if (wparam == VK_SPACE && s && kind != BS_GROUPBOX) {
-                s->space_down = true;
-                set_pressed(hwnd, true);
-            }
-            return 0;
+            return key_press(hwnd, wparam, kind);
         case WM_KEYUP:
-            if (wparam == VK_SPACE && s && s->space_down) {
-                s->space_down = false;
-                set_pressed(hwnd, false);
-                click_button(hwnd);
-            }
-            return 0;
+            return key_release(hwnd, wparam);
         case WM_KILLFOCUS:
-            if (s) {
-                s->space_down = false;
-                set_pressed(hwnd, false);
-            }
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return focus_lost(hwnd);
         case WM_SETFOCUS:
-            note_control_focus(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_SETTEXT: {
-            LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return r;
-        }
+            return take_control_focus(hwnd);
+        case WM_SETTEXT:
+            return set_control_text(hwnd, wparam, lparam, false);
         case BM_GETCHECK:
-            return s ? s->check : 0;
+            return check_state(hwnd);
         case BM_SETCHECK:
-            set_check(hwnd, (UINT)wparam);
+            set_check(hwnd, static_cast<UINT>(wparam));
             return 0;
         case BM_GETSTATE:
-            return s ? (s->check | (s->pressed ? 4 : 0) | (GetFocus() == hwnd ? 8 : 0)) : 0;
+            return button_state(hwnd);
         case BM_SETSTATE:
             set_pressed(hwnd, wparam != 0);
             return 0;
         case BM_SETSTYLE:
-            if (w) {
-                w->style = (w->style & ~0xFFFFu) | (DWORD)(wparam & 0xFFFF);
-                if (lparam) InvalidateRect(hwnd, nullptr, FALSE);
-            }
-            return 0;
+            return set_style(hwnd, wparam, lparam);
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

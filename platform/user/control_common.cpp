@@ -1,5 +1,5 @@
-// What the control classes share: registering them with the layer, keeping and drawing in a
-// control's font, the focus rectangle, and notifying the parent with WM_COMMAND.
+// What the control classes share: registering them with the layer, their state records, keeping
+// and drawing in a control's font, the focus rectangle, and notifying the parent with WM_COMMAND.
 #include <strings.h>
 
 #include "dialog_internal.h"
@@ -23,41 +23,53 @@ bool hit_transparent(const Window* w) {
     return strcasecmp(w->cls->name.c_str(), "BUTTON") == 0 && (w->style & 0x0F) == BS_GROUPBOX;
 }
 
-LRESULT set_control_font(HWND hwnd, HFONT* font, WPARAM wparam, LPARAM lparam) {
-    if (font) *font = (HFONT)wparam;
+void detach_state(HWND hwnd) {
+    if (Window* w = win(hwnd)) w->class_state.reset();
+}
+
+LRESULT control_default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+        case WM_NCDESTROY:
+            detach_state(hwnd);
+            return 0;
+        case WM_SETFONT:
+            return set_control_font(hwnd, wparam, lparam);
+        case WM_GETFONT:
+            return control_font(hwnd);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_ENABLE:
+            return repaint_control(hwnd);
+        default:
+            return DefWindowProc(hwnd, message, wparam, lparam);
+    }
+}
+
+LRESULT set_control_font(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    if (ControlState* s = state_of_window<ControlState>(hwnd)) s->font = static_cast<HFONT>(wparam);
     if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
     return 0;
 }
 
-void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
-                    COLORREF colour) {
-    HGDIOBJ old_font = SelectObject(dc, font ? font : system_font());
-    int old_mode = SetBkMode(dc, TRANSPARENT);
-    COLORREF old_colour = SetTextColor(dc, colour);
-    DrawText(dc, text.c_str(), (int)text.size(), &r, format);
-    SetTextColor(dc, old_colour);
-    SetBkMode(dc, old_mode);
-    SelectObject(dc, old_font);
+LRESULT control_font(HWND hwnd) {
+    ControlState* s = state_of_window<ControlState>(hwnd);
+    return s ? s->font : 0;
 }
 
-int text_width_with(HFONT font, const std::string& text) {
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
-    RECT r{0, 0, 0, 0};
-    DrawText(dc, text.c_str(), (int)text.size(), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return r.right - r.left;
+LRESULT repaint_control(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
 }
 
-int text_height_with(HFONT font) {
-    HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
-    TEXTMETRIC tm{};
-    GetTextMetrics(dc, &tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return tm.tmHeight > 0 ? tm.tmHeight : 16;
+LRESULT take_control_focus(HWND hwnd) {
+    note_control_focus(hwnd);
+    return repaint_control(hwnd);
+}
+
+LRESULT set_control_text(HWND hwnd, WPARAM wparam, LPARAM lparam, bool erase) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wparam, lparam);
+    InvalidateRect(hwnd, nullptr, erase ? TRUE : FALSE);
+    return r;
 }
 
 void draw_focus_rect(HDC dc, const RECT& r) {
@@ -86,7 +98,7 @@ bool is_class(HWND control, const char* class_name) {
 
 int button_kind(HWND control) {
     if (!is_class(control, "BUTTON")) return -1;
-    return (int)(win(control)->style & 0x0F);
+    return static_cast<int>(win(control)->style & 0x0F);
 }
 
 }  // namespace zivo

@@ -48,10 +48,10 @@ cursor_shape shape_of(HCURSOR c) {
 }
 
 uint32_t le32(const BYTE* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 uint16_t le16(const BYTE* p) {
-    return (uint16_t)(p[0] | (p[1] << 8));
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
 // Decodes the best image (32 x 32 preferred, else the first) of a .ico file held in `size` bytes.
@@ -74,7 +74,7 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
     const BYTE* img = data + offset;
     uint32_t header = le32(img);
     if (header < 40 || header > bytes) return false;  // PNG images are not supported
-    int32_t width = (int32_t)le32(img + 4), height2 = (int32_t)le32(img + 8);
+    int32_t width = static_cast<int32_t>(le32(img + 4)), height2 = static_cast<int32_t>(le32(img + 8));
     int bpp = le16(img + 14);
     uint32_t used = le32(img + 32);
     if (width <= 0 || width > 256 || height2 <= 0 || height2 > 512) return false;
@@ -83,16 +83,16 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
     uint32_t colours = bpp <= 8 ? (used ? used : (1u << bpp)) : 0;
     if (colours > 256) return false;
     uint64_t table = header + 4ull * colours;
-    uint64_t xor_stride = ((uint64_t)width * bpp + 31) / 32 * 4;
-    uint64_t and_stride = ((uint64_t)width + 31) / 32 * 4;
+    uint64_t xor_stride = (static_cast<uint64_t>(width) * bpp + 31) / 32 * 4;
+    uint64_t and_stride = (static_cast<uint64_t>(width) + 31) / 32 * 4;
     if (table + xor_stride * height + and_stride * height > bytes) return false;
     const BYTE* pal = img + header;
     const BYTE* xor_bits = img + table;
     const BYTE* and_bits = xor_bits + xor_stride * height;
     out->width = width;
     out->height = height;
-    out->pixels.assign((size_t)width * height, 0);
-    out->opaque.assign((size_t)width * height, true);
+    out->pixels.assign(static_cast<size_t>(width) * height, 0);
+    out->opaque.assign(static_cast<size_t>(width) * height, true);
     for (int y = 0; y < height; ++y) {
         const BYTE* row = xor_bits + xor_stride * (height - 1 - y);
         const BYTE* mask = and_bits + and_stride * (height - 1 - y);
@@ -113,14 +113,14 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
                     r = pal[4 * index + 2];
                 }
             } else {
-                const BYTE* px = row + (size_t)x * (bpp / 8);
+                const BYTE* px = row + static_cast<size_t>(x) * (bpp / 8);
                 b = px[0];
                 g = px[1];
                 r = px[2];
                 if (bpp == 32 && px[3] < 128) transparent = true;
             }
-            out->pixels[(size_t)y * width + x] = RGB(r, g, b);
-            out->opaque[(size_t)y * width + x] = !transparent;
+            out->pixels[static_cast<size_t>(y) * width + x] = RGB(r, g, b);
+            out->opaque[static_cast<size_t>(y) * width + x] = !transparent;
         }
     }
     return true;
@@ -128,7 +128,7 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
 
 void disc(HDC dc, int cx, int cy, int radius, COLORREF colour) {
     for (int dy = -radius; dy <= radius; ++dy) {
-        int half = (int)std::sqrt((double)radius * radius - (double)dy * dy);
+        int half = static_cast<int>(std::sqrt(static_cast<double>(radius) * radius - static_cast<double>(dy) * dy));
         fill_rect(dc, RECT{cx - half, cy + dy, cx + half + 1, cy + dy + 1}, colour);
     }
 }
@@ -200,7 +200,7 @@ using namespace zivo;
 
 extern "C" HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
     if (instance == 0 && IS_INTRESOURCE(name)) {
-        switch ((uintptr_t)name) {
+        switch (reinterpret_cast<uintptr_t>(name)) {
             case 32512:
                 return kArrow;
             case 32513:
@@ -238,9 +238,9 @@ extern "C" int ShowCursor(BOOL show) {
 extern "C" HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     if (instance == 0) {
         if (!IS_INTRESOURCE(name)) return 0;
-        uintptr_t id = (uintptr_t)name;
+        uintptr_t id = reinterpret_cast<uintptr_t>(name);
         if (id < 32512 || id > 32516) return 0;
-        return (HICON)(kFirstSystemIcon + (id - 32512));
+        return static_cast<HICON>(kFirstSystemIcon + (id - 32512));
     }
     HRSRC found = FindResource(instance, name, RT_ICON);
     if (!found) return 0;
@@ -254,7 +254,7 @@ extern "C" HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     auto& t = icons();
     for (int tries = 0; tries <= kLastModuleIcon - kFirstModuleIcon; ++tries) {
         HICON h = g_next_icon;
-        g_next_icon = g_next_icon >= kLastModuleIcon ? kFirstModuleIcon : HICON(g_next_icon + 1);
+        g_next_icon = g_next_icon >= kLastModuleIcon ? kFirstModuleIcon : static_cast<HICON>(g_next_icon + 1);
         if (t.count(h)) continue;
         t.emplace(h, std::move(image));
         return h;
@@ -272,7 +272,7 @@ extern "C" BOOL DrawIcon(HDC dc, int x, int y, HICON icon) {
     const IconImage& im = it->second;
     for (int row = 0; row < im.height; ++row)
         for (int col = 0; col < im.width; ++col) {
-            size_t i = (size_t)row * im.width + col;
+            size_t i = static_cast<size_t>(row) * im.width + col;
             if (im.opaque[i]) SetPixel(dc, x + col, y + row, im.pixels[i]);
         }
     return TRUE;

@@ -31,7 +31,7 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return TRUE;
         }
         case WM_NCHITTEST:
-            return frame_hit_test(w, POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
+            return frame_hit_test(w, POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
         case WM_NCPAINT:
             paint_frame(w);
             return 0;
@@ -40,14 +40,14 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             if (really_visible(w)) paint_frame(w);
             return TRUE;
         case WM_NCLBUTTONDOWN:
-            return default_nc_button_down(w, (int)wparam,
-                                          POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
+            return default_nc_button_down(w, static_cast<int>(wparam),
+                                          POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
         case WM_NCLBUTTONDBLCLK:
             // A quick second press on a window's scroll bar is one more press (one more line or
             // page), as with a single click.
             if (wparam == HTVSCROLL || wparam == HTHSCROLL)
-                return default_nc_button_down(w, (int)wparam,
-                                              POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)});
+                return default_nc_button_down(w, static_cast<int>(wparam),
+                                              POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
             // A double click on the system-menu box closes the window (the first press opened
             // the system menu, whose loop turns a quick second press into Close).
             if (wparam == HTSYSMENU) {
@@ -65,25 +65,25 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
         }
         case WM_GETTEXT: {
             char* buffer = reinterpret_cast<char*>(lparam);
-            int size = (int)wparam;
+            int size = static_cast<int>(wparam);
             if (!buffer || size <= 0) return 0;
-            int n = (int)w->text.size();
+            int n = static_cast<int>(w->text.size());
             if (n > size - 1) n = size - 1;
-            memcpy(buffer, w->text.data(), (size_t)n);
+            memcpy(buffer, w->text.data(), static_cast<size_t>(n));
             buffer[n] = 0;
             return n;
         }
         case WM_GETTEXTLENGTH:
-            return (LRESULT)w->text.size();
+            return static_cast<LRESULT>(w->text.size());
         case WM_ERASEBKGND: {
             HBRUSH brush = w->cls->background;
             if (!brush) return 0;
             RECT r{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
             // Erasing ignores the scroll origin a program may have set on its paint DC.
-            DWORD org = GetWindowOrg((HDC)wparam);
-            SetWindowOrg((HDC)wparam, 0, 0);
-            FillRect((HDC)wparam, &r, brush);
-            SetWindowOrg((HDC)wparam, (short)LOWORD(org), (short)HIWORD(org));
+            DWORD org = GetWindowOrg(static_cast<HDC>(wparam));
+            SetWindowOrg(static_cast<HDC>(wparam), 0, 0);
+            FillRect(static_cast<HDC>(wparam), &r, brush);
+            SetWindowOrg(static_cast<HDC>(wparam), static_cast<short>(LOWORD(org)), static_cast<short>(HIWORD(org)));
             return 1;
         }
         case WM_PAINT: {
@@ -93,7 +93,7 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return 0;
         }
         case WM_SETCURSOR: {
-            int hit = (short)LOWORD(lparam);
+            int hit = static_cast<short>(LOWORD(lparam));
             if (!is_top_level(w) && w->parent && win(w->parent) && w->parent != desktop_handle() &&
                 send(w->parent, WM_SETCURSOR, wparam, lparam))
                 return TRUE;
@@ -145,12 +145,12 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
                         if ((w->style & WS_SYSMENU) && has_caption(w->style))
                             track_system_menu(w, false);
                     } else if (w->menu && !(w->style & WS_CHILD)) {
-                        track_menu(w, false, POINT{0, 0}, (char)lparam);
+                        track_menu(w, false, POINT{0, 0}, static_cast<char>(lparam));
                     }
                     return 0;
                 case SC_MOUSEMENU:
                     if (w->menu && !(w->style & WS_CHILD))
-                        track_menu(w, true, POINT{(short)LOWORD(lparam), (short)HIWORD(lparam)}, 0);
+                        track_menu(w, true, POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))}, 0);
                     return 0;
                 default:
                     return 0;
@@ -178,12 +178,12 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return 0;
         case WM_SYSCHAR:
             g_alt_alone = false;
-            if (wparam != 27) send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(BYTE)wparam);
+            if (wparam != 27) send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(static_cast<BYTE>(wparam)));
             return 0;
         case WM_CTLCOLOR:
-            SetTextColor((HDC)wparam, sys_color(COLOR_WINDOWTEXT));
-            SetBkColor((HDC)wparam, sys_color(COLOR_WINDOW));
-            return (LRESULT)GetStockObject(WHITE_BRUSH);
+            SetTextColor(static_cast<HDC>(wparam), sys_color(COLOR_WINDOWTEXT));
+            SetBkColor(static_cast<HDC>(wparam), sys_color(COLOR_WINDOW));
+            return static_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
         default:
             return 0;
     }

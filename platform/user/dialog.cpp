@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "dialog_internal.h"
 
@@ -18,7 +19,7 @@ struct ModalRun {
     int result = 0;
 };
 
-struct DialogState {
+struct DialogState : ClassState {
     DLGPROC proc = nullptr;
     HFONT font = 0;
     int base_x = 4, base_y = 8;  // dialog base units of the font
@@ -29,8 +30,9 @@ struct DialogState {
     int result = 0;
 };
 
+// What create_dialog hands to the new window: the window takes the state record on WM_NCCREATE.
 struct Creation {
-    DialogState* state;
+    std::unique_ptr<DialogState>* state;
 };
 
 WORD g_dialog_class = 0;
@@ -38,7 +40,7 @@ WORD g_dialog_class = 0;
 DialogState* dialog_state(HWND dialog) {
     Window* w = win(dialog);
     if (!w || !w->cls || w->cls->atom != g_dialog_class) return nullptr;
-    return static_cast<DialogState*>(w->internal);
+    return static_cast<DialogState*>(w->class_state.get());
 }
 
 bool usable(HWND control) {
@@ -47,7 +49,7 @@ bool usable(HWND control) {
 }
 
 UINT dlg_code(HWND control, MSG* msg) {
-    return control ? (UINT)send(control, WM_GETDLGCODE, 0, (LPARAM)msg) : 0;
+    return control ? static_cast<UINT>(send(control, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(msg))) : 0;
 }
 
 // The direct child of `dialog` that holds `window` (the window itself, or a parent of it).
@@ -96,7 +98,7 @@ char mnemonic_char(const std::string& text) {
                 ++i;
                 continue;
             }
-            return (char)tolower((unsigned char)text[i + 1]);
+            return static_cast<char>(tolower(static_cast<unsigned char>(text[i + 1])));
         }
     return 0;
 }
@@ -107,7 +109,7 @@ char mnemonic_char(const std::string& text) {
 bool do_mnemonic(HWND dialog, HWND focus, char ch) {
     Window* d = win(dialog);
     if (!d || !ch) return false;
-    ch = (char)tolower((unsigned char)ch);
+    ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
     const std::vector<HWND>& kids = d->children;
     size_t n = kids.size(), start = 0;
     for (size_t i = 0; i < n; ++i)
@@ -146,7 +148,7 @@ LRESULT dialog_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     if (message == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCT*>(lparam);
         auto* c = cs ? static_cast<Creation*>(cs->lpCreateParams) : nullptr;
-        if (c && win(hwnd)) win(hwnd)->internal = c->state;
+        if (c && c->state && win(hwnd)) win(hwnd)->class_state = std::move(*c->state);
         return DefWindowProc(hwnd, message, wparam, lparam);
     }
     DialogState* s = dialog_state(hwnd);
@@ -157,12 +159,11 @@ LRESULT dialog_window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     }
     if (message == WM_NCDESTROY) {
         if (s && s->proc) s->proc(hwnd, message, wparam, lparam);
-        if (win(hwnd)) win(hwnd)->internal = nullptr;
         if (s && s->modal) {
             s->modal->ended = true;
             if (!s->ended) s->modal->result = -1;
         }
-        delete s;
+        detach_state(hwnd);
         return DefWindowProc(hwnd, message, wparam, lparam);
     }
     return DefDlgProc(hwnd, message, wparam, lparam);
@@ -174,7 +175,7 @@ void register_dialog_class() {
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
     wc.lpfnWndProc = dialog_window_proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "#32770";
     g_dialog_class = register_layer_class(&wc);
 }
@@ -193,12 +194,13 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     std::string error;
     if (!load_dialog_template(instance, name, &t, &error)) {
         fprintf(stderr, "zivo: dialog %s: %s\n",
-                IS_INTRESOURCE(name) ? std::to_string((uintptr_t)name).c_str() : name,
+                IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
                 error.c_str());
         return 0;
     }
     if (owner && !win(owner)) owner = 0;
-    auto* s = new DialogState();
+    auto owned = std::make_unique<DialogState>();
+    DialogState* s = owned.get();
     s->proc = proc;
     s->modal = modal;
     s->font = t.font_points ? font_for_points(t.font_face.c_str(), t.font_points, FW_NORMAL)
@@ -223,18 +225,16 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     x = std::clamp(x, 0, std::max(0, screen.right - width));
     y = std::clamp(y, 0, std::max(0, screen.bottom - height));
 
-    Creation c{s};
+    // From here the dialog window owns the record; `owned` frees it if no window took it.
+    Creation c{&owned};
     HWND dialog = CreateWindowEx(ex_style, MAKEINTRESOURCE(g_dialog_class), t.caption.c_str(),
                                  style, x, y, width, height, owner, 0, instance, &c);
-    if (!dialog) {
-        delete s;
-        return 0;
-    }
+    if (!dialog) return 0;
     for (const ControlTemplate& ct : t.controls) {
         HWND h = CreateWindowEx(0, ct.class_name.c_str(), ct.text.c_str(), WS_CHILD | ct.style,
                                 scale(ct.x, s->base_x, 4), scale(ct.y, s->base_y, 8),
                                 scale(ct.cx, s->base_x, 4), scale(ct.cy, s->base_y, 8), dialog,
-                                (HMENU)(uintptr_t)(WORD)ct.id, instance, nullptr);
+                                static_cast<HMENU>(static_cast<uintptr_t>(static_cast<WORD>(ct.id))), instance, nullptr);
         if (!h) {
             fprintf(stderr, "zivo: dialog %s: control %d (line %d) cannot be made\n",
                     t.name.c_str(), ct.id, ct.line);
@@ -258,6 +258,21 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     return dialog;
 }
 
+// The control that gets the focus when the dialog gets it back (activated again, or WM_SETFOCUS):
+// the one that had it last while it can still take it, else the first tab stop.
+HWND focus_on_return(HWND dialog, const DialogState* s) {
+    if (s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)) return s->saved_focus;
+    return GetNextDlgTabItem(dialog, 0, FALSE);
+}
+
+// The dialog's Cancel, for Escape and for closing the dialog: WM_COMMAND IDCANCEL as a click on
+// the Cancel button would send, unless that button is there and disabled.
+void cancel_dialog(HWND dialog) {
+    HWND cancel = GetDlgItem(dialog, IDCANCEL);
+    if (cancel && !IsWindowEnabled(cancel)) return;
+    send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+}
+
 }  // namespace
 
 // A push button that gets the focus is the default push button while it has it (Enter presses
@@ -275,7 +290,7 @@ void note_control_focus(HWND control) {
         int kind = button_kind(h);
         if (kind != BS_PUSHBUTTON && kind != BS_DEFPUSHBUTTON) continue;
         int should = h == wanted ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
-        if (kind != should) send(h, BM_SETSTYLE, (WPARAM)should, TRUE);
+        if (kind != should) send(h, BM_SETSTYLE, static_cast<WPARAM>(should), TRUE);
     }
 }
 
@@ -292,9 +307,7 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
                 HWND f = GetFocus();
                 if (f && IsChild(dialog, f)) s->saved_focus = control_of(dialog, f);
             } else {
-                HWND to = s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)
-                              ? s->saved_focus
-                              : GetNextDlgTabItem(dialog, 0, FALSE);
+                HWND to = focus_on_return(dialog, s);
                 if (to)
                     focus_control(to);
                 else
@@ -303,21 +316,15 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
             return 0;
         case WM_SETFOCUS:
             if (s) {
-                HWND to = s->saved_focus && IsWindow(s->saved_focus) && usable(s->saved_focus)
-                              ? s->saved_focus
-                              : GetNextDlgTabItem(dialog, 0, FALSE);
+                HWND to = focus_on_return(dialog, s);
                 if (to && to != dialog) focus_control(to);
             }
             return 0;
-        case WM_CLOSE: {
-            // Closing a dialog is its Cancel.
-            HWND cancel = GetDlgItem(dialog, IDCANCEL);
-            if (cancel && !IsWindowEnabled(cancel)) return 0;
-            send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+        case WM_CLOSE:
+            cancel_dialog(dialog);
             return 0;
-        }
         case WM_NEXTDLGCTL: {
-            HWND to = lparam ? (HWND)wparam : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
+            HWND to = lparam ? static_cast<HWND>(wparam) : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
             if (to) focus_control(to);
             return 0;
         }
@@ -355,7 +362,7 @@ extern "C" int DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND own
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         if (m.message == WM_QUIT) {
             quit = true;
-            quit_code = (int)m.wParam;
+            quit_code = static_cast<int>(m.wParam);
             break;
         }
         if (!IsDialogMessage(dialog, &m)) {
@@ -441,27 +448,24 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             case VK_RETURN: {
                 HWND button = 0;
                 int id = enter_id(dialog, control, &button);
-                if (id >= 0) send(dialog, WM_COMMAND, (WPARAM)id, MAKELPARAM(button, BN_CLICKED));
+                if (id >= 0) send(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(button, BN_CLICKED));
                 return TRUE;
             }
-            case VK_ESCAPE: {
-                HWND cancel = GetDlgItem(dialog, IDCANCEL);
-                if (cancel && !IsWindowEnabled(cancel)) return TRUE;
-                send(dialog, WM_COMMAND, IDCANCEL, MAKELPARAM(cancel, BN_CLICKED));
+            case VK_ESCAPE:
+                cancel_dialog(dialog);
                 return TRUE;
-            }
             default:
                 break;
         }
     } else if (msg->message == WM_SYSCHAR && msg->wParam != ' ') {
         // Alt with a letter is a mnemonic; Alt+Space goes on to open the system menu.
-        if (do_mnemonic(dialog, control, (char)msg->wParam)) return TRUE;
+        if (do_mnemonic(dialog, control, static_cast<char>(msg->wParam))) return TRUE;
         MessageBeep(0);
         return TRUE;
     } else if (msg->message == WM_CHAR) {
         // Typed characters go to a control that wants them; elsewhere a letter is a mnemonic.
-        if (!(code & DLGC_WANTCHARS) && isgraph((int)(unsigned char)msg->wParam)) {
-            if (do_mnemonic(dialog, control, (char)msg->wParam)) return TRUE;
+        if (!(code & DLGC_WANTCHARS) && isgraph(static_cast<int>(static_cast<unsigned char>(msg->wParam)))) {
+            if (do_mnemonic(dialog, control, static_cast<char>(msg->wParam))) return TRUE;
         }
     }
     TranslateMessage(msg);
@@ -495,13 +499,13 @@ extern "C" HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     Window* d = win(dialog);
     if (!d || d->children.empty()) return 0;
     const std::vector<HWND>& kids = d->children;
-    long n = (long)kids.size();
+    long n = static_cast<long>(kids.size());
     long at = previous ? 0 : -1;
     for (long i = 0; i < n; ++i)
-        if (kids[(size_t)i] == control) at = i;
+        if (kids[static_cast<size_t>(i)] == control) at = i;
     for (long k = 1; k <= n; ++k) {
         long i = ((at + (previous ? -k : k)) % n + n) % n;
-        HWND h = kids[(size_t)i];
+        HWND h = kids[static_cast<size_t>(i)];
         Window* c = win(h);
         if (c && (c->style & WS_TABSTOP) && usable(h)) {
             // Tabbing into a radio group lands on its checked button.
@@ -525,12 +529,12 @@ extern "C" HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     Window* d = win(dialog);
     if (!d || d->children.empty()) return 0;
     const std::vector<HWND>& kids = d->children;
-    long n = (long)kids.size(), at = -1;
+    long n = static_cast<long>(kids.size()), at = -1;
     for (long i = 0; i < n; ++i)
-        if (kids[(size_t)i] == control) at = i;
+        if (kids[static_cast<size_t>(i)] == control) at = i;
     if (at < 0) return 0;
     auto starts_group = [&](long i) {
-        Window* c = win(kids[(size_t)i]);
+        Window* c = win(kids[static_cast<size_t>(i)]);
         return i == 0 || (c && (c->style & WS_GROUP));
     };
     long first = at;
@@ -540,7 +544,7 @@ extern "C" HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     long size = last - first + 1;
     for (long k = 1; k < size; ++k) {
         long i = first + (((at - first) + (previous ? -k : k)) % size + size) % size;
-        if (usable(kids[(size_t)i])) return kids[(size_t)i];
+        if (usable(kids[static_cast<size_t>(i)])) return kids[static_cast<size_t>(i)];
     }
     return control;
 }
@@ -561,9 +565,9 @@ extern "C" int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
 extern "C" void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
     char text[16];
     if (is_signed)
-        snprintf(text, sizeof text, "%d", (int)(short)(WORD)value);
+        snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<short>(static_cast<WORD>(value))));
     else
-        snprintf(text, sizeof text, "%u", (unsigned)(WORD)value);
+        snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<WORD>(value)));
     SetDlgItemText(dialog, id, text);
 }
 
@@ -576,9 +580,9 @@ extern "C" UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_sig
     while (*p == ' ') ++p;
     bool negative = false;
     if (is_signed && (*p == '-' || *p == '+')) negative = *p++ == '-';
-    if (!isdigit((unsigned char)*p)) return 0;
+    if (!isdigit(static_cast<unsigned char>(*p))) return 0;
     long value = 0;
-    while (isdigit((unsigned char)*p)) {
+    while (isdigit(static_cast<unsigned char>(*p))) {
         value = value * 10 + (*p++ - '0');
         if (value > 65535) return 0;
     }
@@ -587,7 +591,7 @@ extern "C" UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_sig
     if (negative) value = -value;
     if (is_signed ? (value < -32768 || value > 32767) : value > 65535) return 0;
     if (translated) *translated = TRUE;
-    return (UINT)(WORD)value;
+    return static_cast<UINT>(static_cast<WORD>(value));
 }
 
 extern "C" BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
@@ -599,7 +603,7 @@ extern "C" BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
 
 extern "C" UINT IsDlgButtonChecked(HWND dialog, int id) {
     HWND h = GetDlgItem(dialog, id);
-    return h ? (UINT)send(h, BM_GETCHECK, 0, 0) : 0;
+    return h ? static_cast<UINT>(send(h, BM_GETCHECK, 0, 0)) : 0;
 }
 
 extern "C" BOOL CheckRadioButton(HWND dialog, int first, int last, int check) {

@@ -2,6 +2,7 @@
 // dialog class and of each control class, and the helpers the control files share.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,38 +43,54 @@ void register_static_class();
 void register_edit_class();
 void register_listbox_class();
 void register_scrollbar_control_class();
-// The state record of a control or dialog: kept in Window::internal, made on WM_NCCREATE and
-// deleted on WM_NCDESTROY by the class's procedure.
+// The state record of a control: its class's own fields and the font WM_SETFONT gave it.
+struct ControlState : ClassState {
+    HFONT font = 0;
+};
+
+// The state record of a control or dialog (T, the class's record), owned by the window: made on
+// WM_NCCREATE and dropped on WM_NCDESTROY by the class's procedure. Null before and after.
 template <class T>
 T* state_of_window(HWND hwnd) {
     Window* w = win(hwnd);
-    return w ? static_cast<T*>(w->internal) : nullptr;
+    return w ? static_cast<T*>(w->class_state.get()) : nullptr;
 }
 template <class T>
 T* attach_state(HWND hwnd) {
     Window* w = win(hwnd);
     if (!w) return nullptr;
-    T* s = new T();
-    w->internal = s;
-    return s;
+    w->class_state = std::make_unique<T>();
+    return static_cast<T*>(w->class_state.get());
 }
+// Drops the window's state record.
+void detach_state(HWND hwnd);
+
+// WM_NCCREATE of a control class whose record is T: makes the record, then the default handling.
 template <class T>
-void detach_state(HWND hwnd) {
-    Window* w = win(hwnd);
-    if (!w || !w->internal) return;
-    delete static_cast<T*>(w->internal);
-    w->internal = nullptr;
+LRESULT create_control_state(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    attach_state<T>(hwnd);
+    return DefWindowProc(hwnd, WM_NCCREATE, wparam, lparam);
 }
+// The messages the control classes with a record answer alike, for the default branch of their
+// procedures: WM_NCDESTROY drops the record, WM_SETFONT and WM_GETFONT keep and give the font,
+// WM_ERASEBKGND is left to WM_PAINT, WM_ENABLE draws the control again; everything else goes to
+// DefWindowProc.
+LRESULT control_default_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam);
+// WM_SETFONT of a control: keeps the font in its record and repaints when lparam asks for it.
+// Returns the message's result, 0.
+LRESULT set_control_font(HWND hwnd, WPARAM wparam, LPARAM lparam);
+// WM_GETFONT of a control: the font WM_SETFONT gave it (0: the system font).
+LRESULT control_font(HWND hwnd);
+// A control's look changed (focus, enabling, pressing): its client area is drawn again, without
+// erasing. Returns 0, the result of the messages that call it.
+LRESULT repaint_control(HWND hwnd);
+// WM_SETFOCUS of a control that shows its focus: the dialog's default button may change
+// (note_control_focus) and the control is drawn again. Returns the message's result, 0.
+LRESULT take_control_focus(HWND hwnd);
+// WM_SETTEXT of a control: the default handling, then the control is drawn again (erased first
+// when `erase`). Returns the default handling's result.
+LRESULT set_control_text(HWND hwnd, WPARAM wparam, LPARAM lparam, bool erase);
 
-// WM_SETFONT of a control that keeps its font in `font` (null before its state exists): keeps
-// the font and repaints when lparam asks for it. Returns the message's result, 0.
-LRESULT set_control_font(HWND hwnd, HFONT* font, WPARAM wparam, LPARAM lparam);
-
-// Drawing in a control's font (the one WM_SETFONT gave it, the system font otherwise).
-void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
-                    COLORREF colour);
-int text_width_with(HFONT font, const std::string& text);
-int text_height_with(HFONT font);
 // The dotted focus rectangle of buttons and list entries.
 void draw_focus_rect(HDC dc, const RECT& r);
 // Sends WM_COMMAND(id, MAKELPARAM(control, code)) to the control's parent.

@@ -23,7 +23,7 @@ bool tokenize(const std::string& line, std::vector<Token>* out) {
     size_t i = 0;
     while (i < line.size()) {
         char c = line[i];
-        if (isspace((unsigned char)c)) {
+        if (isspace(static_cast<unsigned char>(c))) {
             ++i;
             continue;
         }
@@ -46,7 +46,7 @@ bool tokenize(const std::string& line, std::vector<Token>* out) {
             }
             if (!closed) return false;
         } else {
-            while (i < line.size() && !isspace((unsigned char)line[i])) t.text.push_back(line[i++]);
+            while (i < line.size() && !isspace(static_cast<unsigned char>(line[i]))) t.text.push_back(line[i++]);
         }
         out->push_back(t);
     }
@@ -58,7 +58,7 @@ bool number(const Token& t, int min, int max, int* v) {
     char* end = nullptr;
     long n = strtol(t.text.c_str(), &end, 10);
     if (*end || n < min || n > max) return false;
-    *v = (int)n;
+    *v = static_cast<int>(n);
     return true;
 }
 

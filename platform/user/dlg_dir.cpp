@@ -111,7 +111,7 @@ extern "C" int DlgDirList(HWND dialog, LPSTR path_spec, int list_id, int static_
         if (!list) return FALSE;
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         for (const std::string& e : entries(pattern, attributes))
-            SendMessage(list, LB_INSERTSTRING, (WPARAM)-1, (LPARAM)e.c_str());
+            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(e.c_str()));
     }
     return TRUE;
 }
@@ -121,15 +121,15 @@ extern "C" BOOL DlgDirSelectEx(HWND dialog, LPSTR buffer, int size, int list_id)
     buffer[0] = 0;
     HWND list = GetDlgItem(dialog, list_id);
     if (!list) return FALSE;
-    int sel = (int)SendMessage(list, LB_GETCURSEL, 0, 0);
+    int sel = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
     if (sel < 0) return FALSE;
-    int len = (int)SendMessage(list, LB_GETTEXTLEN, (WPARAM)sel, 0);
+    int len = static_cast<int>(SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0));
     if (len < 0) return FALSE;
-    std::string item((size_t)len, '\0');
-    SendMessage(list, LB_GETTEXT, (WPARAM)sel, (LPARAM)item.data());
+    std::string item(static_cast<size_t>(len), '\0');
+    SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(item.data()));
     bool directory = item.size() >= 2 && item.front() == '[' && item.back() == ']';
     std::string out = directory ? item.substr(1, item.size() - 2) + "/" : item;
-    size_t n = std::min(out.size(), (size_t)size - 1);
+    size_t n = std::min(out.size(), static_cast<size_t>(size) - 1);
     memcpy(buffer, out.data(), n);
     buffer[n] = 0;
     return directory ? TRUE : FALSE;

@@ -30,7 +30,7 @@ HDROP g_next_drop = kFirstDrop;
 HDROP new_drop_handle() {
     for (int tries = 0; tries <= kLastDrop - kFirstDrop; ++tries) {
         HDROP h = g_next_drop;
-        g_next_drop = g_next_drop >= kLastDrop ? kFirstDrop : HDROP(g_next_drop + 1);
+        g_next_drop = g_next_drop >= kLastDrop ? kFirstDrop : static_cast<HDROP>(g_next_drop + 1);
         if (!g_drops.count(h)) return h;
     }
     return 0;

@@ -1,5 +1,5 @@
 // Drawing helpers of the frame, menus, scroll bars and message boxes, over GDI: solid fills,
-// frames, 3-D bevels and text in the system font.
+// frames, 3-D bevels, and text in the system font or in a control's font.
 #include "user_internal.h"
 
 namespace zivo {
@@ -32,7 +32,7 @@ int text_width(const std::string& text) {
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, system_font());
     RECT r{0, 0, 0, 0};
-    DrawText(dc, text.c_str(), (int)text.size(), &r, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE);
     SelectObject(dc, old);
     DeleteDC(dc);
     return r.right - r.left;
@@ -40,25 +40,43 @@ int text_width(const std::string& text) {
 
 int text_height() {
     static int height = 0;
-    if (height) return height;
+    if (!height) height = text_height_with(0);
+    return height;
+}
+
+void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
+                    COLORREF colour) {
+    HGDIOBJ old_font = SelectObject(dc, font ? font : system_font());
+    int old_mode = SetBkMode(dc, TRANSPARENT);
+    COLORREF old_colour = SetTextColor(dc, colour);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, format);
+    SetTextColor(dc, old_colour);
+    SetBkMode(dc, old_mode);
+    SelectObject(dc, old_font);
+}
+
+int text_width_with(HFONT font, const std::string& text) {
     HDC dc = CreateCompatibleDC(0);
-    HGDIOBJ old = SelectObject(dc, system_font());
+    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
+    RECT r{0, 0, 0, 0};
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return r.right - r.left;
+}
+
+int text_height_with(HFONT font) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, font ? font : system_font());
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     SelectObject(dc, old);
     DeleteDC(dc);
-    height = tm.tmHeight > 0 ? tm.tmHeight : 16;
-    return height;
+    return tm.tmHeight > 0 ? tm.tmHeight : 16;
 }
 
 void draw_text_in(HDC dc, const std::string& text, RECT r, UINT format, COLORREF colour) {
-    HGDIOBJ old_font = SelectObject(dc, system_font());
-    int old_mode = SetBkMode(dc, TRANSPARENT);
-    COLORREF old_colour = SetTextColor(dc, colour);
-    DrawText(dc, text.c_str(), (int)text.size(), &r, format);
-    SetTextColor(dc, old_colour);
-    SetBkMode(dc, old_mode);
-    SelectObject(dc, old_font);
+    draw_text_with(dc, 0, text, r, format, colour);
 }
 
 }  // namespace zivo

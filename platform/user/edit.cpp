@@ -17,13 +17,12 @@ constexpr int kDefaultLimit = 30000;
 constexpr int kMaxLimit = 32767;
 constexpr int kPad = 2;
 
-struct EditState {
+struct EditState : ControlState {
     int caret = 0;
     int anchor = 0;  // the other end of the selection
     int limit = kDefaultLimit;
     int first = 0;  // first character shown (horizontal scrolling)
     bool dragging = false;
-    HFONT font = 0;
 };
 
 EditState* estate(HWND h) {
@@ -39,7 +38,7 @@ int sel_end(const EditState* s) {
 
 int width_of(const EditState* s, const std::string& text, int from, int to) {
     if (to <= from) return 0;
-    return text_width_with(s->font, text.substr((size_t)from, (size_t)(to - from)));
+    return text_width_with(s->font, text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
 int inner_width(const Window* w) {
@@ -72,25 +71,25 @@ void replace_selection(HWND hwnd, std::string text, bool by_user) {
         std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
         text.end());
     if (w->style & ES_UPPERCASE)
-        for (char& c : text) c = (char)toupper((unsigned char)c);
+        for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     if (w->style & ES_LOWERCASE)
-        for (char& c : text) c = (char)tolower((unsigned char)c);
+        for (char& c : text) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     int a = sel_start(s), b = sel_end(s);
-    int kept = (int)w->text.size() - (b - a);
-    if (by_user && kept + (int)text.size() > s->limit) {
-        text.resize((size_t)std::max(0, s->limit - kept));
+    int kept = static_cast<int>(w->text.size()) - (b - a);
+    if (by_user && kept + static_cast<int>(text.size()) > s->limit) {
+        text.resize(static_cast<size_t>(std::max(0, s->limit - kept)));
         MessageBeep(0);
         notify_parent(hwnd, EN_MAXTEXT);
         if (text.empty()) return;
     }
-    w->text.replace((size_t)a, (size_t)(b - a), text);
-    s->caret = s->anchor = a + (int)text.size();
+    w->text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), text);
+    s->caret = s->anchor = a + static_cast<int>(text.size());
     scroll_to_caret(w, s);
     changed(hwnd);
 }
 
 int index_at(Window* w, EditState* s, int x) {
-    int n = (int)w->text.size();
+    int n = static_cast<int>(w->text.size());
     int prev = 0;
     for (int i = s->first + 1; i <= n; ++i) {
         int wdt = width_of(s, w->text, s->first, i);
@@ -105,7 +104,7 @@ void key_down(HWND hwnd, WPARAM vk) {
     EditState* s = estate(hwnd);
     if (!w || !s) return;
     bool shift = GetKeyState(VK_SHIFT) < 0;
-    int n = (int)w->text.size();
+    int n = static_cast<int>(w->text.size());
     int to = s->caret;
     switch (vk) {
         case VK_LEFT:
@@ -149,7 +148,7 @@ void character(HWND hwnd, WPARAM ch) {
         return;
     }
     if (ch < 32 || ch == 127 || ch > 255) return;
-    replace_selection(hwnd, std::string(1, (char)ch), true);
+    replace_selection(hwnd, std::string(1, static_cast<char>(ch)), true);
 }
 
 void paint_edit(HWND hwnd) {
@@ -165,7 +164,7 @@ void paint_edit(HWND hwnd) {
         int th = text_height_with(s->font);
         int top = (r.bottom - th) / 2;
         const std::string& t = w->text;
-        int n = (int)t.size();
+        int n = static_cast<int>(t.size());
         int a = focused ? sel_start(s) : 0, b = focused ? sel_end(s) : 0;
         // Three runs: before, inside and after the selection.
         int x = kPad;
@@ -173,7 +172,7 @@ void paint_edit(HWND hwnd) {
         for (int run = 0; run < 3; ++run) {
             int from = bounds[run], to = std::max(bounds[run], bounds[run + 1]);
             if (to <= from) continue;
-            std::string part = t.substr((size_t)from, (size_t)(to - from));
+            std::string part = t.substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
             int wdt = text_width_with(s->font, part);
             bool selected = run == 1;
             if (selected)
@@ -193,39 +192,131 @@ void paint_edit(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+// WM_SETFOCUS: the caret and the selection show; the parent hears of it.
+LRESULT focus_taken(HWND hwnd) {
+    note_control_focus(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify_parent(hwnd, EN_SETFOCUS);
+    return 0;
+}
+
+// WM_KILLFOCUS: the caret and the selection no longer show; the parent hears of it.
+LRESULT focus_lost(HWND hwnd) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    notify_parent(hwnd, EN_KILLFOCUS);
+    return 0;
+}
+
+// WM_LBUTTONDOWN: the focus, and the caret where the mouse is (with Shift the selection grows to
+// it); dragging selects from there.
+LRESULT mouse_press(HWND hwnd, WPARAM keys, LPARAM lparam) {
     Window* w = win(hwnd);
     EditState* s = estate(hwnd);
+    if (!w || !s) return 0;
+    SetFocus(hwnd);
+    if (!win(hwnd)) return 0;
+    s->caret = index_at(w, s, static_cast<short>(LOWORD(lparam)));
+    if (!(keys & MK_SHIFT)) s->anchor = s->caret;
+    s->dragging = true;
+    SetCapture(hwnd);
+    moved(hwnd);
+    return 0;
+}
+
+// WM_MOUSEMOVE: while dragging, the caret follows the mouse and the selection with it.
+LRESULT mouse_move(HWND hwnd, LPARAM lparam) {
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (s && w && s->dragging && GetCapture() == hwnd) {
+        int i = index_at(w, s, static_cast<short>(LOWORD(lparam)));
+        if (i != s->caret) {
+            s->caret = i;
+            scroll_to_caret(w, s);
+            moved(hwnd);
+        }
+    }
+    return 0;
+}
+
+// WM_LBUTTONUP: the drag ends.
+LRESULT mouse_release(HWND hwnd) {
+    EditState* s = estate(hwnd);
+    if (s && s->dragging) {
+        s->dragging = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+    }
+    return 0;
+}
+
+// WM_LBUTTONDBLCLK: the whole text is selected.
+LRESULT select_all(HWND hwnd) {
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (s && w) {
+        s->anchor = 0;
+        s->caret = static_cast<int>(w->text.size());
+        moved(hwnd);
+    }
+    return 0;
+}
+
+// WM_SETTEXT: the new text, with the caret at its start; the parent hears of the change.
+LRESULT set_text(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wparam, lparam);
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (s && w) {
+        s->caret = s->anchor = s->first = 0;
+        changed(hwnd);
+    }
+    return r;
+}
+
+// EM_GETSEL: the selection's start in the low word, its end in the high word.
+LRESULT selection(HWND hwnd) {
+    EditState* s = estate(hwnd);
+    return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
+}
+
+// EM_SETSEL: selects from the low word of lparam to the high word (-1 or beyond the text: its
+// end), the caret at the later one.
+LRESULT set_selection(HWND hwnd, LPARAM lparam) {
+    Window* w = win(hwnd);
+    EditState* s = estate(hwnd);
+    if (!s || !w) return 0;
+    int n = static_cast<int>(w->text.size());
+    int a = static_cast<short>(LOWORD(lparam)), b = static_cast<short>(HIWORD(lparam));
+    if (a < 0 || a > n) a = n;
+    if (b < 0 || b > n) b = n;
+    s->anchor = std::min(a, b);
+    s->caret = std::max(a, b);
+    scroll_to_caret(w, s);
+    moved(hwnd);
+    return 1;
+}
+
+// EM_LIMITTEXT: how many characters the user may type (0: as many as the control holds).
+LRESULT set_limit(HWND hwnd, WPARAM wparam) {
+    if (EditState* s = estate(hwnd))
+        s->limit = wparam == 0 || wparam > static_cast<WPARAM>(kMaxLimit)
+                       ? kMaxLimit
+                       : static_cast<int>(wparam);
+    return 0;
+}
+
+LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_NCCREATE:
-            attach_state<EditState>(hwnd);
-            return DefWindowProc(hwnd, message, wparam, lparam);
-        case WM_NCDESTROY:
-            detach_state<EditState>(hwnd);
-            return 0;
-        case WM_SETFONT:
-            return set_control_font(hwnd, s ? &s->font : nullptr, wparam, lparam);
-        case WM_GETFONT:
-            return s ? s->font : 0;
+            return create_control_state<EditState>(hwnd, wparam, lparam);
         case WM_GETDLGCODE:
             return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
         case WM_PAINT:
             paint_edit(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFOCUS:
-            note_control_focus(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify_parent(hwnd, EN_SETFOCUS);
-            return 0;
+            return focus_taken(hwnd);
         case WM_KILLFOCUS:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            notify_parent(hwnd, EN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return focus_lost(hwnd);
         case WM_CHAR:
             character(hwnd, wparam);
             return 0;
@@ -233,68 +324,26 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             key_down(hwnd, wparam);
             return 0;
         case WM_LBUTTONDOWN:
-            if (!w || !s) return 0;
-            SetFocus(hwnd);
-            if (!win(hwnd)) return 0;
-            s->caret = index_at(w, s, (short)LOWORD(lparam));
-            if (!(wparam & MK_SHIFT)) s->anchor = s->caret;
-            s->dragging = true;
-            SetCapture(hwnd);
-            moved(hwnd);
-            return 0;
+            return mouse_press(hwnd, wparam, lparam);
         case WM_MOUSEMOVE:
-            if (s && w && s->dragging && GetCapture() == hwnd) {
-                int i = index_at(w, s, (short)LOWORD(lparam));
-                if (i != s->caret) {
-                    s->caret = i;
-                    scroll_to_caret(w, s);
-                    moved(hwnd);
-                }
-            }
-            return 0;
+            return mouse_move(hwnd, lparam);
         case WM_LBUTTONUP:
-            if (s && s->dragging) {
-                s->dragging = false;
-                if (GetCapture() == hwnd) ReleaseCapture();
-            }
-            return 0;
+            return mouse_release(hwnd);
         case WM_LBUTTONDBLCLK:
-            if (s && w) {
-                s->anchor = 0;
-                s->caret = (int)w->text.size();
-                moved(hwnd);
-            }
-            return 0;
-        case WM_SETTEXT: {
-            LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
-            if (s && w) {
-                s->caret = s->anchor = s->first = 0;
-                changed(hwnd);
-            }
-            return r;
-        }
+            return select_all(hwnd);
+        case WM_SETTEXT:
+            return set_text(hwnd, wparam, lparam);
         case EM_GETSEL:
-            return s ? MAKELONG(sel_start(s), sel_end(s)) : 0;
-        case EM_SETSEL: {
-            if (!s || !w) return 0;
-            int n = (int)w->text.size();
-            int a = (short)LOWORD(lparam), b = (short)HIWORD(lparam);
-            if (a < 0 || a > n) a = n;
-            if (b < 0 || b > n) b = n;
-            s->anchor = std::min(a, b);
-            s->caret = std::max(a, b);
-            scroll_to_caret(w, s);
-            moved(hwnd);
-            return 1;
-        }
+            return selection(hwnd);
+        case EM_SETSEL:
+            return set_selection(hwnd, lparam);
         case EM_REPLACESEL:
-            replace_selection(hwnd, lparam ? (const char*)lparam : "", false);
+            replace_selection(hwnd, lparam ? reinterpret_cast<const char*>(lparam) : "", false);
             return 0;
         case EM_LIMITTEXT:
-            if (s) s->limit = wparam == 0 || wparam > (WPARAM)kMaxLimit ? kMaxLimit : (int)wparam;
-            return 0;
+            return set_limit(hwnd, wparam);
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

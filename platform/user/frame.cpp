@@ -108,7 +108,7 @@ ScrollGeometry scroll_geometry(const RECT& bar, bool vertical, const ScrollBarSt
         // thumb and letting go without moving keeps the position.
         int room = g.track_length - g.thumb_size;
         long range = s.max - s.min;
-        int at = g.track_start + (int)(((long)(s.pos - s.min) * room + range / 2) / range);
+        int at = g.track_start + static_cast<int>((static_cast<long>(s.pos - s.min) * room + range / 2) / range);
         g.thumb = vertical ? RECT{bar.left, at, bar.right, at + g.thumb_size}
                            : RECT{at, bar.top, at + g.thumb_size, bar.bottom};
     }
@@ -119,7 +119,7 @@ int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s,
     int room = g.track_length - g.thumb_size;
     if (room <= 0 || s.max <= s.min) return s.min;
     int offset = std::clamp(thumb_start - g.track_start, 0, room);
-    return s.min + (int)(((long)offset * (s.max - s.min) + room / 2) / room);
+    return s.min + static_cast<int>((static_cast<long>(offset) * (s.max - s.min) + room / 2) / room);
 }
 
 LRESULT frame_hit_test(Window* w, POINT screen_pt) {
@@ -233,7 +233,7 @@ void mouse_loop(HWND capture, bool (*on_mouse)(void*, const MSG&, POINT), void* 
         MSG m;
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         if (m.message == WM_QUIT) {
-            PostQuitMessage((int)m.wParam);
+            PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
         if (m.message == WM_TIMER && m.hwnd == capture && m.wParam == kTrackTimer) {
@@ -336,22 +336,9 @@ bool move_track_step(void* ctx, const MSG& m, POINT pt) {
         place(t->handle, t->start_rect);
         return false;
     }
-    switch (t->hit) {
-        case HTCAPTION:
-        case HTLEFT:
-        case HTRIGHT:
-        case HTTOP:
-        case HTBOTTOM:
-        case HTTOPLEFT:
-        case HTTOPRIGHT:
-        case HTBOTTOMLEFT:
-        case HTBOTTOMRIGHT:
-            place(t->handle,
-                  tracked_rect(t->hit, t->start_rect, pt.x - t->start.x, pt.y - t->start.y));
-            return true;
-        default:
-            return false;
-    }
+    // A track is only begun on the caption or a border (default_nc_button_down).
+    place(t->handle, tracked_rect(t->hit, t->start_rect, pt.x - t->start.x, pt.y - t->start.y));
+    return true;
 }
 
 constexpr int kKeyboardStep = 8;  // pixels per arrow press when moving or sizing by keys
@@ -438,7 +425,7 @@ void keyboard_move_size(Window* w, bool size) {
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         switch (m.message) {
             case WM_QUIT:
-                PostQuitMessage((int)m.wParam);
+                PostQuitMessage(static_cast<int>(m.wParam));
                 done = true;
                 break;
             case WM_KEYDOWN:
@@ -451,7 +438,7 @@ void keyboard_move_size(Window* w, bool size) {
                 } else if (m.wParam == VK_LEFT || m.wParam == VK_RIGHT || m.wParam == VK_UP ||
                            m.wParam == VK_DOWN) {
                     bool choosing = hit == 0;
-                    if (size) hit = sized_part(hit, (UINT)m.wParam);
+                    if (size) hit = sized_part(hit, static_cast<UINT>(m.wParam));
                     if (choosing) break;
                     dx += m.wParam == VK_LEFT    ? -kKeyboardStep
                           : m.wParam == VK_RIGHT ? kKeyboardStep

@@ -12,7 +12,8 @@ namespace zivo {
 bool next_raw_character(unsigned char* ch);
 
 namespace {
-BYTE g_keys[256];            // bit 0x80: down
+constexpr BYTE kKeyDown = 0x80;  // the bit of g_keys that is set while the key is down
+BYTE g_keys[256];
 unsigned char g_chars[256];  // character of the last key-down of each key
 POINT g_mouse{0, 0};
 // A key-down whose character was worked out here: the presenter's own character event for it,
@@ -29,13 +30,13 @@ struct LastClick {
 // The character of a key on a US keyboard when the presenter did not send one.
 unsigned char key_character(unsigned vk, bool shift, bool control) {
     if (control) {
-        if (vk >= 'A' && vk <= 'Z') return (unsigned char)(vk - 'A' + 1);
+        if (vk >= 'A' && vk <= 'Z') return static_cast<unsigned char>(vk - 'A' + 1);
         return 0;
     }
-    if (vk >= 'A' && vk <= 'Z') return (unsigned char)(shift ? vk : vk + 32);
+    if (vk >= 'A' && vk <= 'Z') return static_cast<unsigned char>(shift ? vk : vk + 32);
     if (vk >= '0' && vk <= '9') {
         static const char shifted[] = ")!@#$%^&*(";
-        return (unsigned char)(shift ? shifted[vk - '0'] : vk);
+        return static_cast<unsigned char>(shift ? shifted[vk - '0'] : vk);
     }
     switch (vk) {
         case VK_SPACE:
@@ -59,7 +60,7 @@ UINT button_message(int button, bool down, bool dbl, bool client) {
         if (button != 0) return 0;  // the frame reacts to the left button only
         return dbl ? WM_NCLBUTTONDBLCLK : (down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP);
     }
-    UINT first = base + (UINT)button * 3;
+    UINT first = base + static_cast<UINT>(button) * 3;
     return dbl ? first + 2 : (down ? first : first + 1);
 }
 
@@ -77,7 +78,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
     g_mouse = POINT{e.x, e.y};
     if (e.kind == input_kind::button_down || e.kind == input_kind::button_up) {
         int vk = e.button == 0 ? VK_LBUTTON : e.button == 1 ? VK_RBUTTON : VK_MBUTTON;
-        g_keys[vk] = e.kind == input_kind::button_down ? 0x80 : 0;
+        g_keys[vk] = e.kind == input_kind::button_down ? kKeyDown : 0;
     }
     msg->time = e.time;
     msg->pt = g_mouse;
@@ -90,7 +91,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
     } else {
         target = child_from_screen_point(desktop(), g_mouse, false);
         if (target == desktop_handle()) return false;
-        hit = (int)send(target, WM_NCHITTEST, 0, MAKELPARAM(e.x, e.y));
+        hit = static_cast<int>(send(target, WM_NCHITTEST, 0, MAKELPARAM(e.x, e.y)));
         if (!win(target)) return false;
     }
     Window* w = win(target);
@@ -141,7 +142,8 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
             UINT plain = button_message(e.button, true, false, client);
             if (wants && g_last_click.window == target && g_last_click.message == plain &&
                 e.time - g_last_click.time <= kDoubleClickMs &&
-                std::abs(e.x - g_last_click.pt.x) <= 4 && std::abs(e.y - g_last_click.pt.y) <= 4) {
+                std::abs(e.x - g_last_click.pt.x) <= kDoubleClickSize &&
+                std::abs(e.y - g_last_click.pt.y) <= kDoubleClickSize) {
                 dbl = true;
                 g_last_click.window = 0;
             } else {
@@ -158,7 +160,7 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
         msg->wParam = mouse_keys(e.modifiers);
         msg->lParam = MAKELPARAM(e.x - o.x, e.y - o.y);
     } else {
-        msg->wParam = (WPARAM)hit;
+        msg->wParam = static_cast<WPARAM>(hit);
         msg->lParam = MAKELPARAM(e.x, e.y);
     }
     return true;
@@ -167,9 +169,8 @@ bool mouse_to_message(const input_event& e, MSG* msg) {
 bool key_to_message(const input_event& e, MSG* msg) {
     unsigned vk = e.key & 0xFF;
     bool down = e.kind == input_kind::key_down;
-    bool was_down = (g_keys[vk] & 0x80) != 0;
-    g_keys[vk] = down ? 0x80 : 0;
-    if (vk == VK_MENU || vk == VK_SHIFT || vk == VK_CONTROL) g_keys[vk] = down ? 0x80 : 0;
+    bool was_down = (g_keys[vk] & kKeyDown) != 0;
+    g_keys[vk] = down ? kKeyDown : 0;
     bool alt = (e.modifiers & input_alt) || vk == VK_MENU;
     bool control = (e.modifiers & input_control) != 0;
     if (down) {
@@ -180,7 +181,7 @@ bool key_to_message(const input_event& e, MSG* msg) {
             g_derived_time = e.time;
         }
         if (alt && ch >= 'A' && ch <= 'Z' && !(e.modifiers & input_shift))
-            ch = (unsigned char)(ch + 32);
+            ch = static_cast<unsigned char>(ch + 32);
         g_chars[vk] = ch;
     }
     HWND target = GetFocus();
@@ -199,7 +200,7 @@ bool key_to_message(const input_event& e, MSG* msg) {
     if (alt) lp |= 1u << 29;
     if (down ? (was_down || e.repeat) : true) lp |= 1u << 30;
     if (!down) lp |= 1u << 31;
-    msg->lParam = (LPARAM)lp;
+    msg->lParam = static_cast<LPARAM>(lp);
     return true;
 }
 }  // namespace
@@ -267,7 +268,7 @@ POINT mouse_position() {
 using namespace zivo;
 
 extern "C" int GetKeyState(int virtual_key) {
-    return (g_keys[virtual_key & 0xFF] & 0x80) ? (int)(short)0x8000 : 0;
+    return (g_keys[virtual_key & 0xFF] & kKeyDown) ? static_cast<int>(static_cast<short>(0x8000)) : 0;
 }
 
 extern "C" int GetAsyncKeyState(int virtual_key) {

@@ -18,12 +18,11 @@ namespace zivo {
 
 namespace {
 
-struct ListState {
+struct ListState : ControlState {
     std::vector<std::string> items;
     int sel = -1;
     int top = 0;
     bool scrolls = false;  // made with WS_VSCROLL: the bar shows while there is more than fits
-    HFONT font = 0;
 };
 
 ListState* lstate(HWND h) {
@@ -40,7 +39,7 @@ int rows_shown(const Window* w, const ListState* s) {
 }
 
 int max_top(const Window* w, const ListState* s) {
-    return std::max(0, (int)s->items.size() - rows_shown(w, s));
+    return std::max(0, static_cast<int>(s->items.size()) - rows_shown(w, s));
 }
 
 void update_scroll(HWND hwnd) {
@@ -94,7 +93,7 @@ void select(HWND hwnd, int index, bool notify) {
     ListState* s = lstate(hwnd);
     Window* w = win(hwnd);
     if (!s || !w) return;
-    if (index < -1 || index >= (int)s->items.size()) index = -1;
+    if (index < -1 || index >= static_cast<int>(s->items.size())) index = -1;
     if (index != s->sel) {
         s->sel = index;
         InvalidateRect(hwnd, nullptr, TRUE);
@@ -112,10 +111,10 @@ int insert(HWND hwnd, int index, const char* text, bool sorted) {
     Window* w = win(hwnd);
     if (!s || !w) return LB_ERR;
     std::string t = text ? text : "";
-    int n = (int)s->items.size();
+    int n = static_cast<int>(s->items.size());
     if (sorted && (w->style & LBS_SORT)) {
         auto it = std::upper_bound(s->items.begin(), s->items.end(), t, less_nocase);
-        index = (int)(it - s->items.begin());
+        index = static_cast<int>(it - s->items.begin());
     } else if (index < 0 || index > n) {
         if (index > n) return LB_ERR;
         index = n;
@@ -128,12 +127,12 @@ int insert(HWND hwnd, int index, const char* text, bool sorted) {
 }
 
 int find_prefix(const ListState* s, int after, const char* text, bool exact) {
-    int n = (int)s->items.size();
+    int n = static_cast<int>(s->items.size());
     if (!text || n == 0) return LB_ERR;
     size_t len = strlen(text);
     for (int k = 1; k <= n; ++k) {
         int i = ((after < 0 ? -1 : after) + k) % n;
-        const std::string& item = s->items[(size_t)i];
+        const std::string& item = s->items[static_cast<size_t>(i)];
         bool match = exact ? item == text : strncasecmp(item.c_str(), text, len) == 0;
         if (match) return i;
     }
@@ -144,7 +143,7 @@ int index_at(HWND hwnd, int y) {
     ListState* s = lstate(hwnd);
     if (!s || y < 0) return -1;
     int i = s->top + y / std::max(1, item_height(s));
-    return i < (int)s->items.size() ? i : -1;
+    return i < static_cast<int>(s->items.size()) ? i : -1;
 }
 
 void vscroll(HWND hwnd, int code, int pos) {
@@ -184,7 +183,7 @@ void key_down(HWND hwnd, WPARAM vk) {
     Window* w = win(hwnd);
     ListState* s = lstate(hwnd);
     if (!w || !s || s->items.empty()) return;
-    int n = (int)s->items.size(), page = std::max(1, rows_shown(w, s) - 1);
+    int n = static_cast<int>(s->items.size()), page = std::max(1, rows_shown(w, s) - 1);
     int to = s->sel;
     switch (vk) {
         case VK_UP:
@@ -222,7 +221,7 @@ void paint_list(HWND hwnd) {
         fill_rect(dc, r, sys_color(COLOR_WINDOW));
         int h = item_height(s);
         bool enabled = IsWindowEnabled(hwnd), focused = GetFocus() == hwnd;
-        for (int i = s->top, y = 0; i < (int)s->items.size() && y < r.bottom; ++i, y += h) {
+        for (int i = s->top, y = 0; i < static_cast<int>(s->items.size()) && y < r.bottom; ++i, y += h) {
             RECT row{0, y, r.right, y + h};
             bool selected = i == s->sel;
             if (selected) fill_rect(dc, row, sys_color(COLOR_HIGHLIGHT));
@@ -231,7 +230,7 @@ void paint_list(HWND hwnd) {
                                     : sys_color(COLOR_WINDOWTEXT);
             RECT t = row;
             t.left += 2;
-            draw_text_with(dc, s->font, s->items[(size_t)i], t,
+            draw_text_with(dc, s->font, s->items[static_cast<size_t>(i)], t,
                            DT_LEFT | DT_SINGLELINE | DT_NOPREFIX, c);
             if (selected && focused) draw_focus_rect(dc, row);
         }
@@ -254,28 +253,166 @@ LRESULT automation_pick(HWND hwnd, const char* text, bool twice) {
     return 1;
 }
 
-LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
-    Window* w = win(hwnd);
+// WM_NCCREATE: the record, which remembers whether the list was made with its own bar.
+LRESULT create_list(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    if (ListState* made = attach_state<ListState>(hwnd))
+        made->scrolls = (reinterpret_cast<CREATESTRUCT*>(lparam)->style & WS_VSCROLL) != 0;
+    return DefWindowProc(hwnd, WM_NCCREATE, wparam, lparam);
+}
+
+// WM_CREATE: a list with its own bar starts with the empty range (the bar hidden).
+LRESULT list_created(HWND hwnd) {
     ListState* s = lstate(hwnd);
+    if (s && s->scrolls) SetScrollRange(hwnd, SB_VERT, 0, 0, FALSE);
+    return 0;
+}
+
+// WM_SETFONT: the rows take the font's height; the list is cut to whole rows.
+LRESULT set_font(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    if (ListState* s = lstate(hwnd)) s->font = static_cast<HFONT>(wparam);
+    fit_whole_rows(hwnd);
+    update_scroll(hwnd);
+    if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
+    return 0;
+}
+
+// WM_SETFOCUS, WM_KILLFOCUS: the focus rectangle shows or goes; with LBS_NOTIFY the parent hears
+// of it.
+LRESULT focus_changed(HWND hwnd, bool taken) {
+    Window* w = win(hwnd);
+    if (taken) note_control_focus(hwnd);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    if (w && (w->style & LBS_NOTIFY)) notify_parent(hwnd, taken ? LBN_SETFOCUS : LBN_KILLFOCUS);
+    return 0;
+}
+
+// WM_CHAR: a letter selects the next item that starts with it.
+LRESULT character(HWND hwnd, WPARAM ch) {
+    ListState* s = lstate(hwnd);
+    if (s && isgraph(static_cast<int>(static_cast<unsigned char>(ch)))) {
+        char prefix[2] = {static_cast<char>(ch), 0};
+        int i = find_prefix(s, s->sel, prefix, false);
+        if (i >= 0 && i != s->sel) select(hwnd, i, true);
+    }
+    return 0;
+}
+
+// WM_LBUTTONDOWN: the focus, the item under the mouse selected, and the mouse kept while the
+// button is down.
+LRESULT mouse_press(HWND hwnd, LPARAM lparam) {
+    SetFocus(hwnd);
+    if (!win(hwnd)) return 0;
+    int i = index_at(hwnd, static_cast<short>(HIWORD(lparam)));
+    if (i >= 0) select(hwnd, i, true);
+    SetCapture(hwnd);
+    return 0;
+}
+
+// WM_MOUSEMOVE: while the button is down, the item under the mouse is selected.
+LRESULT mouse_move(HWND hwnd, LPARAM lparam) {
+    ListState* s = lstate(hwnd);
+    if (GetCapture() == hwnd && s) {
+        int i = index_at(hwnd, static_cast<short>(HIWORD(lparam)));
+        if (i >= 0 && i != s->sel) select(hwnd, i, true);
+    }
+    return 0;
+}
+
+// WM_LBUTTONUP: the mouse is let go.
+LRESULT mouse_release(HWND hwnd) {
+    if (GetCapture() == hwnd) ReleaseCapture();
+    return 0;
+}
+
+// WM_LBUTTONDBLCLK: on an item, LBN_DBLCLK to the parent (with LBS_NOTIFY).
+LRESULT double_click(HWND hwnd, LPARAM lparam) {
+    Window* w = win(hwnd);
+    if (w && index_at(hwnd, static_cast<short>(HIWORD(lparam))) >= 0 && (w->style & LBS_NOTIFY))
+        notify_parent(hwnd, LBN_DBLCLK);
+    return 0;
+}
+
+// LB_DELETESTRING: removes item `index`; returns how many are left, or LB_ERR.
+LRESULT delete_item(HWND hwnd, int index) {
+    ListState* s = lstate(hwnd);
+    if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return LB_ERR;
+    s->items.erase(s->items.begin() + index);
+    if (s->sel == index)
+        s->sel = -1;
+    else if (s->sel > index)
+        --s->sel;
+    update_scroll(hwnd);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return static_cast<LRESULT>(s->items.size());
+}
+
+// LB_RESETCONTENT: no items, no selection, the list at its top.
+LRESULT clear_items(HWND hwnd) {
+    if (ListState* s = lstate(hwnd)) {
+        s->items.clear();
+        s->sel = -1;
+        s->top = 0;
+        update_scroll(hwnd);
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+    return 0;
+}
+
+// LB_SETCURSEL: selects item `index` (none, and LB_ERR, for an index it does not have).
+LRESULT set_selection(HWND hwnd, int index) {
+    ListState* s = lstate(hwnd);
+    if (!s) return LB_ERR;
+    if (index < 0 || index >= static_cast<int>(s->items.size())) {
+        select(hwnd, -1, false);
+        return LB_ERR;
+    }
+    select(hwnd, index, false);
+    return index;
+}
+
+// LB_GETTEXT, LB_GETTEXTLEN: the length of item `index`, its text copied to `buffer` (LB_GETTEXT
+// with a buffer); LB_ERR for an index it does not have.
+LRESULT item_text(HWND hwnd, int index, char* buffer) {
+    ListState* s = lstate(hwnd);
+    if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return LB_ERR;
+    const std::string& t = s->items[static_cast<size_t>(index)];
+    if (buffer) memcpy(buffer, t.c_str(), t.size() + 1);
+    return static_cast<LRESULT>(t.size());
+}
+
+// LB_SELECTSTRING: selects the next item after `after` that starts with `text`; its index or
+// LB_ERR.
+LRESULT select_string(HWND hwnd, int after, const char* text) {
+    ListState* s = lstate(hwnd);
+    int i = s ? find_prefix(s, after, text, false) : LB_ERR;
+    if (i >= 0) select(hwnd, i, false);
+    return i;
+}
+
+// LB_SETTOPINDEX: item `index` at the top (as far as the list scrolls); LB_ERR for an index it
+// does not have.
+LRESULT set_top_index(HWND hwnd, int index) {
+    ListState* s = lstate(hwnd);
+    if (!s || index < 0 || index >= static_cast<int>(s->items.size())) return LB_ERR;
+    set_top(hwnd, index);
+    return 0;
+}
+
+// The item index a list-box message carries in wParam (a signed 16-bit number, -1 for none).
+int index_param(WPARAM wparam) {
+    return static_cast<short>(wparam);
+}
+
+LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    ListState* s = lstate(hwnd);
+    const char* text = reinterpret_cast<const char*>(lparam);
     switch (message) {
         case WM_NCCREATE:
-            if (ListState* made = attach_state<ListState>(hwnd))
-                made->scrolls = (reinterpret_cast<CREATESTRUCT*>(lparam)->style & WS_VSCROLL) != 0;
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return create_list(hwnd, wparam, lparam);
         case WM_CREATE:
-            if (s && s->scrolls) SetScrollRange(hwnd, SB_VERT, 0, 0, FALSE);
-            return 0;
-        case WM_NCDESTROY:
-            detach_state<ListState>(hwnd);
-            return 0;
+            return list_created(hwnd);
         case WM_SETFONT:
-            if (s) s->font = (HFONT)wparam;
-            fit_whole_rows(hwnd);
-            update_scroll(hwnd);
-            if (lparam) InvalidateRect(hwnd, nullptr, TRUE);
-            return 0;
-        case WM_GETFONT:
-            return s ? s->font : 0;
+            return set_font(hwnd, wparam, lparam);
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SIZE:
@@ -284,119 +421,57 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_PAINT:
             paint_list(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            if (message == WM_SETFOCUS) note_control_focus(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            if (w && (w->style & LBS_NOTIFY))
-                notify_parent(hwnd, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
-            return 0;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return focus_changed(hwnd, message == WM_SETFOCUS);
         case WM_VSCROLL:
-            vscroll(hwnd, (int)wparam, (short)LOWORD(lparam));
+            vscroll(hwnd, static_cast<int>(wparam), static_cast<short>(LOWORD(lparam)));
             return 0;
         case WM_KEYDOWN:
             key_down(hwnd, wparam);
             return 0;
         case WM_CHAR:
-            if (s && isgraph((int)(unsigned char)wparam)) {
-                char prefix[2] = {(char)wparam, 0};
-                int i = find_prefix(s, s->sel, prefix, false);
-                if (i >= 0 && i != s->sel) select(hwnd, i, true);
-            }
-            return 0;
-        case WM_LBUTTONDOWN: {
-            SetFocus(hwnd);
-            if (!win(hwnd)) return 0;
-            int i = index_at(hwnd, (short)HIWORD(lparam));
-            if (i >= 0) select(hwnd, i, true);
-            SetCapture(hwnd);
-            return 0;
-        }
+            return character(hwnd, wparam);
+        case WM_LBUTTONDOWN:
+            return mouse_press(hwnd, lparam);
         case WM_MOUSEMOVE:
-            if (GetCapture() == hwnd && s) {
-                int i = index_at(hwnd, (short)HIWORD(lparam));
-                if (i >= 0 && i != s->sel) select(hwnd, i, true);
-            }
-            return 0;
+            return mouse_move(hwnd, lparam);
         case WM_LBUTTONUP:
-            if (GetCapture() == hwnd) ReleaseCapture();
-            return 0;
+            return mouse_release(hwnd);
         case WM_LBUTTONDBLCLK:
-            if (w && index_at(hwnd, (short)HIWORD(lparam)) >= 0 && (w->style & LBS_NOTIFY))
-                notify_parent(hwnd, LBN_DBLCLK);
-            return 0;
+            return double_click(hwnd, lparam);
         case LB_ADDSTRING:
-            return insert(hwnd, -1, (const char*)lparam, true);
+            return insert(hwnd, -1, text, true);
         case LB_INSERTSTRING:
-            return insert(hwnd, (int)(short)wparam, (const char*)lparam, false);
-        case LB_DELETESTRING: {
-            int i = (int)(short)wparam;
-            if (!s || i < 0 || i >= (int)s->items.size()) return LB_ERR;
-            s->items.erase(s->items.begin() + i);
-            if (s->sel == i)
-                s->sel = -1;
-            else if (s->sel > i)
-                --s->sel;
-            update_scroll(hwnd);
-            InvalidateRect(hwnd, nullptr, TRUE);
-            return (LRESULT)s->items.size();
-        }
+            return insert(hwnd, index_param(wparam), text, false);
+        case LB_DELETESTRING:
+            return delete_item(hwnd, index_param(wparam));
         case LB_RESETCONTENT:
-            if (s) {
-                s->items.clear();
-                s->sel = -1;
-                s->top = 0;
-                update_scroll(hwnd);
-                InvalidateRect(hwnd, nullptr, TRUE);
-            }
-            return 0;
-        case LB_SETCURSEL: {
-            int i = (int)(short)wparam;
-            if (!s) return LB_ERR;
-            if (i < 0 || i >= (int)s->items.size()) {
-                select(hwnd, -1, false);
-                return LB_ERR;
-            }
-            select(hwnd, i, false);
-            return i;
-        }
+            return clear_items(hwnd);
+        case LB_SETCURSEL:
+            return set_selection(hwnd, index_param(wparam));
         case LB_GETCURSEL:
             return s ? s->sel : LB_ERR;
         case LB_GETTEXT:
-        case LB_GETTEXTLEN: {
-            int i = (int)(short)wparam;
-            if (!s || i < 0 || i >= (int)s->items.size()) return LB_ERR;
-            const std::string& t = s->items[(size_t)i];
-            if (message == LB_GETTEXT && lparam) memcpy((char*)lparam, t.c_str(), t.size() + 1);
-            return (LRESULT)t.size();
-        }
+            return item_text(hwnd, index_param(wparam), reinterpret_cast<char*>(lparam));
+        case LB_GETTEXTLEN:
+            return item_text(hwnd, index_param(wparam), nullptr);
         case LB_GETCOUNT:
-            return s ? (LRESULT)s->items.size() : 0;
+            return s ? static_cast<LRESULT>(s->items.size()) : 0;
         case LB_FINDSTRING:
-            return s ? find_prefix(s, (int)(short)wparam, (const char*)lparam, false) : LB_ERR;
-        case LB_SELECTSTRING: {
-            int i = s ? find_prefix(s, (int)(short)wparam, (const char*)lparam, false) : LB_ERR;
-            if (i >= 0) select(hwnd, i, false);
-            return i;
-        }
+            return s ? find_prefix(s, index_param(wparam), text, false) : LB_ERR;
+        case LB_SELECTSTRING:
+            return select_string(hwnd, index_param(wparam), text);
         case LB_GETTOPINDEX:
             return s ? s->top : 0;
         case LB_SETTOPINDEX:
-            if (!s || (int)(short)wparam < 0 || (int)(short)wparam >= (int)s->items.size())
-                return LB_ERR;
-            set_top(hwnd, (int)(short)wparam);
-            return 0;
+            return set_top_index(hwnd, index_param(wparam));
         case ZIVO_AM_SELECT:
-            return automation_pick(hwnd, (const char*)lparam, false);
+            return automation_pick(hwnd, text, false);
         case ZIVO_AM_DBLCLICK:
-            return automation_pick(hwnd, (const char*)lparam, true);
+            return automation_pick(hwnd, text, true);
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

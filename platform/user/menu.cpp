@@ -29,7 +29,7 @@ HMENU new_menu(bool popup) {
     auto& t = menus();
     for (int tries = 0; tries <= kLastMenu - kFirstMenu; ++tries) {
         HMENU h = g_next_menu;
-        g_next_menu = g_next_menu >= kLastMenu ? kFirstMenu : HMENU(g_next_menu + 1);
+        g_next_menu = g_next_menu >= kLastMenu ? kFirstMenu : static_cast<HMENU>(g_next_menu + 1);
         if (t.count(h)) continue;
         auto m = std::make_unique<Menu>();
         m->handle = h;
@@ -69,7 +69,7 @@ struct Parser {
     bool word(std::string* out) {
         skip_space();
         out->clear();
-        while (p < end && (isalnum((unsigned char)*p) || *p == '_')) out->push_back(*p++);
+        while (p < end && (isalnum(static_cast<unsigned char>(*p)) || *p == '_')) out->push_back(*p++);
         return !out->empty();
     }
     bool quoted(std::string* out) {
@@ -95,10 +95,10 @@ struct Parser {
         skip_space();
         const char* start = p;
         unsigned long v = 0;
-        while (p < end && isdigit((unsigned char)*p) && v <= 0xFFFF)
-            v = v * 10 + (unsigned)(*p++ - '0');
+        while (p < end && isdigit(static_cast<unsigned char>(*p)) && v <= 0xFFFF)
+            v = v * 10 + static_cast<unsigned>(*p++ - '0');
         if (p == start || v > 0xFFFF) return false;
-        *out = (UINT)v;
+        *out = static_cast<UINT>(v);
         return true;
     }
     bool fail(const char* what) {
@@ -114,7 +114,7 @@ struct Parser {
             skip_space();
             if (p >= end) return depth == 0 ? true : fail("END missing");
             if (!word(&kw)) return fail("a keyword was expected");
-            for (char& c : kw) c = (char)toupper((unsigned char)c);
+            for (char& c : kw) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
             if (kw == "END") return depth > 0 ? true : fail("END without POPUP");
             if (menu_of(menu)->items.size() >= kMaxItems) return fail("too many items");
             if (kw == "SEPARATOR") {
@@ -154,7 +154,7 @@ struct Parser {
         std::string kw;
         while (!at_line_end()) {
             if (!word(&kw)) return fail("an option was expected");
-            for (char& c : kw) c = (char)toupper((unsigned char)c);
+            for (char& c : kw) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
             if (kw == "CHECKED")
                 *flags |= MF_CHECKED;
             else if (kw == "GRAYED")
@@ -189,13 +189,13 @@ int find_menu_item(HMENU menu, UINT item, UINT flags, HMENU* owner_menu) {
     if (flags & MF_BYPOSITION) {
         if (item >= m->items.size()) return -1;
         if (owner_menu) *owner_menu = menu;
-        return (int)item;
+        return static_cast<int>(item);
     }
     for (size_t i = 0; i < m->items.size(); ++i) {
         const MenuItem& it = m->items[i];
         if (!(it.flags & MF_POPUP) && !(it.flags & MF_SEPARATOR) && it.id == item) {
             if (owner_menu) *owner_menu = menu;
-            return (int)i;
+            return static_cast<int>(i);
         }
     }
     for (const MenuItem& it : m->items)
@@ -213,7 +213,7 @@ char mnemonic_of(const std::string& text) {
             ++i;
             continue;
         }
-        return (char)tolower((unsigned char)text[i + 1]);
+        return static_cast<char>(tolower(static_cast<unsigned char>(text[i + 1])));
     }
     return 0;
 }
@@ -282,7 +282,7 @@ void draw_menu_bar(Window* w, HDC dc, const FrameLayout& f, int selected) {
         const MenuItem& it = m->items[i];
         if (it.flags & MF_SEPARATOR) continue;
         RECT r = m->item_rects[i];
-        bool sel = (int)i == selected;
+        bool sel = static_cast<int>(i) == selected;
         if (sel) fill_rect(dc, r, sys_color(COLOR_HIGHLIGHT));
         COLORREF colour = (it.flags & MF_GRAYED) ? sys_color(COLOR_GRAYTEXT)
                           : sel                  ? sys_color(COLOR_HIGHLIGHTTEXT)
@@ -295,11 +295,11 @@ bool menu_bar_item_screen_rect(HWND owner, int index, RECT* rect) {
     Window* w = win(owner);
     if (!w || !w->menu) return false;
     Menu* m = menu_of(w->menu);
-    if (!m || index < 0 || (size_t)index >= m->items.size()) return false;
+    if (!m || index < 0 || static_cast<size_t>(index) >= m->items.size()) return false;
     FrameLayout f = frame_layout(w);
     layout_menu_bar(w, f);
     POINT o = window_origin_on_screen(w);
-    *rect = rect_offset(m->item_rects[(size_t)index], o.x, o.y);
+    *rect = rect_offset(m->item_rects[static_cast<size_t>(index)], o.x, o.y);
     return true;
 }
 
@@ -332,7 +332,7 @@ extern "C" HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     FreeResource(data);
     if (!bar)
         fprintf(stderr, "LoadMenu: menu %s: %s\n",
-                IS_INTRESOURCE(name) ? std::to_string((uintptr_t)name).c_str() : name,
+                IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
                 error.c_str());
     return bar;
 }
@@ -362,13 +362,13 @@ static BOOL insert_item(HMENU menu, int index, UINT flags, UINT id_or_popup, LPC
     it.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_POPUP |
                         MF_MENUBREAK | MF_MENUBARBREAK);
     if (flags & MF_POPUP) {
-        if (!menu_of((HMENU)id_or_popup)) return FALSE;
-        it.popup = (HMENU)id_or_popup;
+        if (!menu_of(static_cast<HMENU>(id_or_popup))) return FALSE;
+        it.popup = static_cast<HMENU>(id_or_popup);
     } else {
         it.id = id_or_popup;
     }
     if (!(flags & MF_SEPARATOR) && text) it.text = text;
-    if (index < 0 || (size_t)index > m->items.size()) index = (int)m->items.size();
+    if (index < 0 || static_cast<size_t>(index) > m->items.size()) index = static_cast<int>(m->items.size());
     m->items.insert(m->items.begin() + index, it);
     return TRUE;
 }
@@ -379,8 +379,8 @@ extern "C" BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, LPCSTR text
 
 extern "C" BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text) {
     HMENU owner = menu;
-    int index = position == (UINT)-1 ? -1 : find_menu_item(menu, position, flags, &owner);
-    if (position != (UINT)-1 && index < 0) index = -1;
+    int index = position == static_cast<UINT>(-1) ? -1 : find_menu_item(menu, position, flags, &owner);
+    if (position != static_cast<UINT>(-1) && index < 0) index = -1;
     return insert_item(owner, index, flags & ~MF_BYPOSITION, id_or_popup, text);
 }
 
@@ -389,7 +389,7 @@ extern "C" BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
     int index = find_menu_item(menu, position, flags, &owner);
     Menu* m = menu_of(owner);
     if (index < 0 || !m) return FALSE;
-    MenuItem it = m->items[(size_t)index];
+    MenuItem it = m->items[static_cast<size_t>(index)];
     m->items.erase(m->items.begin() + index);
     if (it.flags & MF_POPUP) DestroyMenu(it.popup);
     return TRUE;
@@ -426,30 +426,30 @@ extern "C" BOOL SetMenu(HWND window, HMENU menu) {
 
 extern "C" HMENU GetSubMenu(HMENU menu, int position) {
     Menu* m = menu_of(menu);
-    if (!m || position < 0 || (size_t)position >= m->items.size()) return 0;
-    const MenuItem& it = m->items[(size_t)position];
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return 0;
+    const MenuItem& it = m->items[static_cast<size_t>(position)];
     return (it.flags & MF_POPUP) ? it.popup : 0;
 }
 
 extern "C" int GetMenuItemCount(HMENU menu) {
     Menu* m = menu_of(menu);
-    return m ? (int)m->items.size() : -1;
+    return m ? static_cast<int>(m->items.size()) : -1;
 }
 
 extern "C" UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = menu_of(menu);
-    if (!m || position < 0 || (size_t)position >= m->items.size()) return (UINT)-1;
-    const MenuItem& it = m->items[(size_t)position];
-    return (it.flags & MF_POPUP) ? (UINT)-1 : it.id;
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
+    const MenuItem& it = m->items[static_cast<size_t>(position)];
+    return (it.flags & MF_POPUP) ? static_cast<UINT>(-1) : it.id;
 }
 
 extern "C" UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
-    if (index < 0) return (UINT)-1;
-    const MenuItem& it = menu_of(owner)->items[(size_t)index];
+    if (index < 0) return static_cast<UINT>(-1);
+    const MenuItem& it = menu_of(owner)->items[static_cast<size_t>(index)];
     UINT state = it.flags & ~MF_POPUP;
-    if (it.flags & MF_POPUP) state |= (UINT)GetMenuItemCount(it.popup) << 8 | MF_POPUP;
+    if (it.flags & MF_POPUP) state |= static_cast<UINT>(GetMenuItemCount(it.popup)) << 8 | MF_POPUP;
     return state;
 }
 
@@ -457,9 +457,9 @@ extern "C" int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
     if (index < 0 || !buffer || size <= 0) return 0;
-    const std::string& t = menu_of(owner)->items[(size_t)index].text;
-    int n = std::min((int)t.size(), size - 1);
-    memcpy(buffer, t.data(), (size_t)n);
+    const std::string& t = menu_of(owner)->items[static_cast<size_t>(index)].text;
+    int n = std::min(static_cast<int>(t.size()), size - 1);
+    memcpy(buffer, t.data(), static_cast<size_t>(n));
     buffer[n] = 0;
     return n;
 }
@@ -468,7 +468,7 @@ extern "C" int CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
     if (index < 0) return -1;
-    MenuItem& it = menu_of(owner)->items[(size_t)index];
+    MenuItem& it = menu_of(owner)->items[static_cast<size_t>(index)];
     int previous = (it.flags & MF_CHECKED) ? MF_CHECKED : MF_UNCHECKED;
     if (flags & MF_CHECKED)
         it.flags |= MF_CHECKED;
@@ -481,8 +481,8 @@ extern "C" BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
     HMENU owner = menu;
     int index = find_menu_item(menu, item, flags, &owner);
     if (index < 0) return -1;
-    MenuItem& it = menu_of(owner)->items[(size_t)index];
-    int previous = (int)(it.flags & (MF_GRAYED | MF_DISABLED));
+    MenuItem& it = menu_of(owner)->items[static_cast<size_t>(index)];
+    int previous = static_cast<int>(it.flags & (MF_GRAYED | MF_DISABLED));
     it.flags = (it.flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
 }

@@ -105,7 +105,7 @@ void paint_popup(HWND hwnd) {
                 fill_rect(dc, RECT{r.left, y, r.right, y + 1}, sys_color(COLOR_MENUTEXT));
                 continue;
             }
-            bool sel = (int)i == level->sel;
+            bool sel = static_cast<int>(i) == level->sel;
             if (sel) fill_rect(dc, r, sys_color(COLOR_HIGHLIGHT));
             COLORREF colour = (it.flags & MF_GRAYED) ? sys_color(COLOR_GRAYTEXT)
                               : sel                  ? sys_color(COLOR_HIGHLIGHTTEXT)
@@ -192,10 +192,10 @@ void refresh_popup(const Level& l) {
 }
 
 int first_selectable(Menu* m, int from, int step) {
-    int n = (int)m->items.size();
+    int n = static_cast<int>(m->items.size());
     for (int k = 0; k < n; ++k) {
         int i = ((from + step * k) % n + n) % n;
-        if (!(m->items[(size_t)i].flags & MF_SEPARATOR)) return i;
+        if (!(m->items[static_cast<size_t>(i)].flags & MF_SEPARATOR)) return i;
     }
     return -1;
 }
@@ -227,8 +227,8 @@ void select_bar(int index, bool open, bool select_first) {
     g_track.on_system = false;
     redraw_bar();
     Menu* bar = menu_of(g_track.bar);
-    if (!open || !bar || index < 0 || (size_t)index >= bar->items.size()) return;
-    const MenuItem& it = bar->items[(size_t)index];
+    if (!open || !bar || index < 0 || static_cast<size_t>(index) >= bar->items.size()) return;
+    const MenuItem& it = bar->items[static_cast<size_t>(index)];
     if (!(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return;
     RECT r;
     if (!menu_bar_item_screen_rect(g_track.owner, index, &r)) return;
@@ -251,7 +251,7 @@ void select_system(bool open, bool select_first) {
 // one), then the bar's items, wrapping.
 void move_along_bar(int step, bool open) {
     Menu* bar = menu_of(g_track.bar);
-    int items = bar ? (int)bar->items.size() : 0;
+    int items = bar ? static_cast<int>(bar->items.size()) : 0;
     int first = g_track.system ? 1 : 0;
     int places = items + first;
     if (places == 0) return;
@@ -276,8 +276,8 @@ void finish(UINT command) {
 void choose(int li, int i, bool select_first) {
     if (li < 0) {
         Menu* bar = menu_of(g_track.bar);
-        if (!bar || i < 0 || (size_t)i >= bar->items.size()) return;
-        const MenuItem& it = bar->items[(size_t)i];
+        if (!bar || i < 0 || static_cast<size_t>(i) >= bar->items.size()) return;
+        const MenuItem& it = bar->items[static_cast<size_t>(i)];
         if (it.flags & MF_POPUP) {
             select_bar(i, true, select_first);
         } else if (choosable(it)) {
@@ -287,16 +287,16 @@ void choose(int li, int i, bool select_first) {
         }
         return;
     }
-    Level& l = g_track.levels[(size_t)li];
+    Level& l = g_track.levels[static_cast<size_t>(li)];
     Menu* m = menu_of(l.menu);
-    if (!m || i < 0 || (size_t)i >= m->items.size()) return;
-    const MenuItem& it = m->items[(size_t)i];
+    if (!m || i < 0 || static_cast<size_t>(i) >= m->items.size()) return;
+    const MenuItem& it = m->items[static_cast<size_t>(i)];
     if (!choosable(it)) {
         MessageBeep(0);
         return;
     }
     if (it.flags & MF_POPUP) {
-        close_levels_from((size_t)li + 1);
+        close_levels_from(static_cast<size_t>(li) + 1);
         l.sel = i;
         refresh_popup(l);
         RECT r;
@@ -313,8 +313,8 @@ constexpr int kSystemBoxLevel = -2;  // locate(): the point is on the system-men
 // system-menu box; item -1 when over a popup but no item; false when outside the bar, the box
 // and every popup.
 bool locate(POINT pt, int* level, int* item) {
-    for (int li = (int)g_track.levels.size() - 1; li >= 0; --li) {
-        Level& l = g_track.levels[(size_t)li];
+    for (int li = static_cast<int>(g_track.levels.size()) - 1; li >= 0; --li) {
+        Level& l = g_track.levels[static_cast<size_t>(li)];
         Window* pw = win(l.popup);
         if (!pw || !rect_contains(window_rect_on_screen(pw), pt.x, pt.y)) continue;
         *level = li;
@@ -322,7 +322,7 @@ bool locate(POINT pt, int* level, int* item) {
         Menu* m = menu_of(l.menu);
         POINT o = client_origin_on_screen(pw);
         for (size_t i = 0; m && i < m->item_rects.size(); ++i)
-            if (rect_contains(m->item_rects[i], pt.x - o.x, pt.y - o.y)) *item = (int)i;
+            if (rect_contains(m->item_rects[i], pt.x - o.x, pt.y - o.y)) *item = static_cast<int>(i);
         return true;
     }
     if (rect_contains(system_box_on_screen(), pt.x, pt.y)) {
@@ -333,10 +333,10 @@ bool locate(POINT pt, int* level, int* item) {
     Menu* bar = menu_of(g_track.bar);
     for (size_t i = 0; bar && i < bar->items.size(); ++i) {
         RECT r;
-        if (menu_bar_item_screen_rect(g_track.owner, (int)i, &r) && rect_contains(r, pt.x, pt.y) &&
+        if (menu_bar_item_screen_rect(g_track.owner, static_cast<int>(i), &r) && rect_contains(r, pt.x, pt.y) &&
             !(bar->items[i].flags & MF_SEPARATOR)) {
             *level = -1;
-            *item = (int)i;
+            *item = static_cast<int>(i);
             return true;
         }
     }
@@ -373,25 +373,25 @@ void on_mouse(const MSG& m) {
                 else
                     select_bar(item, true, false);
             } else if (item >= 0) {
-                Level& l = g_track.levels[(size_t)level];
-                close_levels_from((size_t)level + 1);
+                Level& l = g_track.levels[static_cast<size_t>(level)];
+                close_levels_from(static_cast<size_t>(level) + 1);
                 l.sel = item;
                 refresh_popup(l);
                 Menu* menu = menu_of(l.menu);
-                if (menu && (menu->items[(size_t)item].flags & MF_POPUP))
+                if (menu && (menu->items[static_cast<size_t>(item)].flags & MF_POPUP))
                     choose(level, item, false);
             }
             break;
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
             if (over && level >= 0 && item >= 0) {
-                Menu* menu = menu_of(g_track.levels[(size_t)level].menu);
-                if (menu && !(menu->items[(size_t)item].flags & MF_POPUP))
+                Menu* menu = menu_of(g_track.levels[static_cast<size_t>(level)].menu);
+                if (menu && !(menu->items[static_cast<size_t>(item)].flags & MF_POPUP))
                     choose(level, item, false);
             } else if (over && level < 0 && item == g_track.bar_sel) {
                 // A command on the bar itself is chosen when the button is released over it.
                 Menu* bar = menu_of(g_track.bar);
-                if (bar && !(bar->items[(size_t)item].flags & MF_POPUP)) choose(-1, item, false);
+                if (bar && !(bar->items[static_cast<size_t>(item)].flags & MF_POPUP)) choose(-1, item, false);
             }
             break;
         case WM_MOUSEMOVE:
@@ -401,8 +401,8 @@ void on_mouse(const MSG& m) {
             } else if (level < 0) {
                 if (item != g_track.bar_sel && !g_track.levels.empty())
                     select_bar(item, true, false);
-            } else if (item >= 0 && g_track.levels[(size_t)level].sel != item) {
-                Level& l = g_track.levels[(size_t)level];
+            } else if (item >= 0 && g_track.levels[static_cast<size_t>(level)].sel != item) {
+                Level& l = g_track.levels[static_cast<size_t>(level)];
                 l.sel = item;
                 refresh_popup(l);
             }
@@ -443,8 +443,8 @@ void on_key(UINT vk) {
             if (open) {
                 Level& l = g_track.levels.back();
                 Menu* m = menu_of(l.menu);
-                if (m && l.sel >= 0 && (m->items[(size_t)l.sel].flags & MF_POPUP)) {
-                    choose((int)g_track.levels.size() - 1, l.sel, true);
+                if (m && l.sel >= 0 && (m->items[static_cast<size_t>(l.sel)].flags & MF_POPUP)) {
+                    choose(static_cast<int>(g_track.levels.size()) - 1, l.sel, true);
                     break;
                 }
             }
@@ -462,7 +462,7 @@ void on_key(UINT vk) {
                 if (step < 0 && !g_track.levels.empty()) {
                     Level& l = g_track.levels.back();
                     Menu* m = menu_of(l.menu);
-                    l.sel = first_selectable(m, (int)m->items.size() - 1, -1);
+                    l.sel = first_selectable(m, static_cast<int>(m->items.size()) - 1, -1);
                     refresh_popup(l);
                 }
                 break;
@@ -470,7 +470,7 @@ void on_key(UINT vk) {
             Level& l = g_track.levels.back();
             Menu* m = menu_of(l.menu);
             if (!m || m->items.empty()) break;
-            int from = l.sel < 0 ? (step > 0 ? 0 : (int)m->items.size() - 1) : l.sel + step;
+            int from = l.sel < 0 ? (step > 0 ? 0 : static_cast<int>(m->items.size()) - 1) : l.sel + step;
             l.sel = first_selectable(m, from, step);
             refresh_popup(l);
             break;
@@ -482,7 +482,7 @@ void on_key(UINT vk) {
                 choose(-1, g_track.bar_sel < 0 ? 0 : g_track.bar_sel, true);
             } else {
                 Level& l = g_track.levels.back();
-                if (l.sel >= 0) choose((int)g_track.levels.size() - 1, l.sel, true);
+                if (l.sel >= 0) choose(static_cast<int>(g_track.levels.size()) - 1, l.sel, true);
             }
             break;
         default:
@@ -491,7 +491,7 @@ void on_key(UINT vk) {
 }
 
 void on_char(unsigned char ch) {
-    char want = (char)tolower(ch);
+    char want = static_cast<char>(tolower(ch));
     // Space (Alt+Space, or Space once the bar is selected) opens the system menu.
     if (ch == ' ' && g_track.system) {
         select_system(true, true);
@@ -501,19 +501,19 @@ void on_char(unsigned char ch) {
         Menu* bar = menu_of(g_track.bar);
         for (size_t i = 0; bar && i < bar->items.size(); ++i)
             if (mnemonic_of(bar->items[i].text) == want) {
-                choose(-1, (int)i, true);
+                choose(-1, static_cast<int>(i), true);
                 return;
             }
         MessageBeep(0);
         return;
     }
-    int li = (int)g_track.levels.size() - 1;
+    int li = static_cast<int>(g_track.levels.size()) - 1;
     Menu* m = menu_of(g_track.levels.back().menu);
     for (size_t i = 0; m && i < m->items.size(); ++i)
         if (!(m->items[i].flags & MF_SEPARATOR) && mnemonic_of(m->items[i].text) == want) {
-            g_track.levels.back().sel = (int)i;
+            g_track.levels.back().sel = static_cast<int>(i);
             refresh_popup(g_track.levels.back());
-            choose(li, (int)i, true);
+            choose(li, static_cast<int>(i), true);
             return;
         }
     MessageBeep(0);
@@ -551,9 +551,9 @@ bool menu_item_screen_rect(HWND owner, HMENU menu, int index, RECT* rect) {
         Window* pw = win(l.popup);
         if (!m || !pw) return false;
         layout_popup(m);
-        if (index < 0 || (size_t)index >= m->item_rects.size()) return false;
+        if (index < 0 || static_cast<size_t>(index) >= m->item_rects.size()) return false;
         POINT o = client_origin_on_screen(pw);
-        *rect = rect_offset(m->item_rects[(size_t)index], o.x, o.y);
+        *rect = rect_offset(m->item_rects[static_cast<size_t>(index)], o.x, o.y);
         return true;
     }
     return false;
@@ -592,16 +592,16 @@ void run_tracking() {
         MSG m;
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         if (m.message == WM_QUIT) {
-            PostQuitMessage((int)m.wParam);
+            PostQuitMessage(static_cast<int>(m.wParam));
             break;
         }
         if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
             on_mouse(m);
         } else if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
             TranslateMessage(&m);
-            on_key((UINT)m.wParam);
+            on_key(static_cast<UINT>(m.wParam));
         } else if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
-            on_char((unsigned char)m.wParam);
+            on_char(static_cast<unsigned char>(m.wParam));
         } else if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) {
             // nothing: keys act when pressed
         } else {
@@ -639,7 +639,7 @@ void track_menu(Window* w, bool by_mouse, POINT pt, char key) {
         else
             g_track.done = true;
     } else if (key) {
-        on_char((unsigned char)key);
+        on_char(static_cast<unsigned char>(key));
         if (g_track.levels.empty() && !g_track.chosen) g_track.done = true;
     } else {
         select_bar(0, false, false);
@@ -654,7 +654,7 @@ void track_system_menu(Window* w, bool by_mouse) {
         g_track.active = false;
         return;
     }
-    g_track.opened_at = by_mouse ? (DWORD)GetMessageTime() : 0;
+    g_track.opened_at = by_mouse ? static_cast<DWORD>(GetMessageTime()) : 0;
     select_system(true, !by_mouse);
     if (g_track.levels.empty()) g_track.done = true;
     run_tracking();

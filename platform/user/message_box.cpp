@@ -137,7 +137,7 @@ int cancel_id(const BoxState* s) {
 }
 
 void set_default(BoxState* s, int index) {
-    int n = (int)s->buttons.size();
+    int n = static_cast<int>(s->buttons.size());
     s->default_index = ((index % n) + n) % n;
     for (HWND b : s->button_windows) InvalidateRect(b, nullptr, FALSE);
 }
@@ -156,7 +156,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (GetCapture() == hwnd) {
                 RECT r;
                 GetClientRect(hwnd, &r);
-                WORD inside = rect_contains(r, (short)LOWORD(lparam), (short)HIWORD(lparam));
+                WORD inside = rect_contains(r, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
                 if (inside != GetWindowWord(hwnd, 0)) {
                     SetWindowWord(hwnd, 0, inside);
                     InvalidateRect(hwnd, nullptr, FALSE);
@@ -180,7 +180,7 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             bool is_default = false;
             if (s)
                 for (size_t i = 0; i < s->button_windows.size(); ++i)
-                    if (s->button_windows[i] == hwnd) is_default = (int)i == s->default_index;
+                    if (s->button_windows[i] == hwnd) is_default = static_cast<int>(i) == s->default_index;
             fill_rect(dc, r, sys_color(COLOR_WINDOWFRAME));
             RECT face = r;
             InflateRect(&face, is_default ? -2 : -1, is_default ? -2 : -1);
@@ -222,13 +222,13 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             paint_box(hwnd);
             return 0;
         case WM_COMMAND:
-            if (s) end_box(s, (int)wparam);
+            if (s) end_box(s, static_cast<int>(wparam));
             return 0;
         case WM_KEYDOWN:
             if (!s) return 0;
             switch (wparam) {
                 case VK_RETURN:
-                    end_box(s, s->buttons[(size_t)s->default_index].id);
+                    end_box(s, s->buttons[static_cast<size_t>(s->default_index)].id);
                     break;
                 case VK_ESCAPE:
                     if (cancel_id(s)) end_box(s, cancel_id(s));
@@ -251,7 +251,7 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CHAR:
             if (s)
                 for (const Button& b : s->buttons)
-                    if (mnemonic_of(b.text) && mnemonic_of(b.text) == tolower((int)wparam))
+                    if (mnemonic_of(b.text) && mnemonic_of(b.text) == tolower(static_cast<int>(wparam)))
                         end_box(s, b.id);
             return 0;
         case WM_SYSCOMMAND:
@@ -274,7 +274,7 @@ void register_classes() {
     wc.style = CS_SAVEBITS;  // what the box covers is put back when it goes
     wc.lpfnWndProc = box_proc;
     wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = "#32770msgbox";
     g_box_class = register_layer_class(&wc);
     WNDCLASS bc{};
@@ -310,8 +310,8 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     state.info.caption = caption ? caption : "Error";
     state.info.type = type;
     state.buttons = buttons_for(type);
-    int def = (int)((type & MB_DEFMASK) >> 8);
-    state.default_index = std::min(def, (int)state.buttons.size() - 1);
+    int def = static_cast<int>((type & MB_DEFMASK) >> 8);
+    state.default_index = std::min(def, static_cast<int>(state.buttons.size()) - 1);
     switch (type & MB_ICONMASK) {
         case MB_ICONHAND:
             state.icon = 1;
@@ -340,21 +340,21 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     for (const Button& b : state.buttons) button_w = std::max(button_w, text_width(b.text) + 24);
     button_w = std::max(button_w, 64);
     int button_h = line_h + 10;
-    int n = (int)state.buttons.size();
+    int n = static_cast<int>(state.buttons.size());
     int row_w = n * button_w + (n - 1) * kButtonGap;
     int icon_w = state.icon >= 0 ? kIconSize + kMargin : 0;
     int widest_text = screen.right - frame_w - 2 * kMargin - icon_w;
     int room_h = screen.bottom - frame_h - 3 * kMargin - button_h;
     state.lines = message_box_lines(
         state.info.text, std::min(widest_text, screen.right * kTextShare[0] / kTextShare[1]));
-    if (line_h * (int)state.lines.size() > room_h)
+    if (line_h * static_cast<int>(state.lines.size()) > room_h)
         state.lines = message_box_lines(state.info.text, widest_text);
     // What is still too tall for the screen is left out rather than drawn past the box.
-    size_t fitting = (size_t)std::max(1, room_h / std::max(line_h, 1));
+    size_t fitting = static_cast<size_t>(std::max(1, room_h / std::max(line_h, 1)));
     if (state.lines.size() > fitting) state.lines.resize(fitting);
     int text_w = 0;
     for (const std::string& l : state.lines) text_w = std::max(text_w, line_width(l));
-    int text_h = line_h * (int)state.lines.size();
+    int text_h = line_h * static_cast<int>(state.lines.size());
     int client_w = std::max(icon_w + text_w, row_w) + 2 * kMargin;
     client_w = std::max(client_w, text_width(state.info.caption) + 48);
     client_w = std::min(client_w, std::max(screen.right - frame_w, icon_w + text_w + 2 * kMargin));
@@ -380,9 +380,9 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     state.info.box = box;
     int bx = (client_w - row_w) / 2, by = kMargin + body_h + kMargin;
     for (int i = 0; i < n; ++i) {
-        HWND b = CreateWindow(MAKEINTRESOURCE(g_button_class), state.buttons[(size_t)i].text,
+        HWND b = CreateWindow(MAKEINTRESOURCE(g_button_class), state.buttons[static_cast<size_t>(i)].text,
                               WS_CHILD | WS_VISIBLE, bx + i * (button_w + kButtonGap), by, button_w,
-                              button_h, box, (HMENU)state.buttons[(size_t)i].id, 0, nullptr);
+                              button_h, box, static_cast<HMENU>(state.buttons[static_cast<size_t>(i)].id), 0, nullptr);
         state.button_windows.push_back(b);
     }
     bool owner_was_enabled = owner && IsWindowEnabled(owner);
@@ -397,7 +397,7 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
         if (!fetch_message(&m, 0, 0, 0, true, true)) continue;
         if (m.message == WM_QUIT) {
             quit = true;
-            quit_code = (int)m.wParam;
+            quit_code = static_cast<int>(m.wParam);
             end_box(&state, cancel_id(&state) ? cancel_id(&state) : state.buttons[0].id);
             break;
         }

@@ -81,13 +81,13 @@ bool take_input(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
         }
         InputEntry& entry = g_input[i];
         if (!entry.has_message) {
-            g_input.erase(g_input.begin() + (long)i);
+            g_input.erase(g_input.begin() + static_cast<long>(i));
             --i;
             continue;
         }
         if (!matches(entry.msg, filter, first, last)) continue;
         *msg = entry.msg;
-        if (remove) g_input.erase(g_input.begin() + (long)i);
+        if (remove) g_input.erase(g_input.begin() + static_cast<long>(i));
         return true;
     }
     return false;
@@ -96,12 +96,12 @@ bool take_input(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
 bool take_timer(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     DWORD now = now_ms();
     for (Timer& t : g_timers) {
-        if ((int32_t)(now - t.due) < 0) continue;
+        if (static_cast<int32_t>(now - t.due) < 0) continue;
         MSG m{};
         m.hwnd = t.window;
         m.message = WM_TIMER;
         m.wParam = t.id;
-        m.lParam = (LPARAM)t.proc;
+        m.lParam = reinterpret_cast<LPARAM>(t.proc);
         stamp(&m);
         if (!matches(m, filter, first, last)) continue;
         if (remove) t.due = now + t.interval;
@@ -115,8 +115,8 @@ int ms_to_next_timer() {
     if (g_timers.empty()) return -1;
     DWORD now = now_ms();
     long best = 1L << 30;
-    for (const Timer& t : g_timers) best = std::min(best, (long)(int32_t)(t.due - now));
-    return (int)std::max(0L, best);
+    for (const Timer& t : g_timers) best = std::min(best, static_cast<long>(static_cast<int32_t>(t.due - now)));
+    return static_cast<int>(std::max(0L, best));
 }
 
 // One look at the queue; true when a message was found.
@@ -125,13 +125,13 @@ bool look(MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
     for (size_t i = 0; i < g_posted.size(); ++i) {
         if (!matches(g_posted[i], filter, first, last)) continue;
         *msg = g_posted[i];
-        if (remove) g_posted.erase(g_posted.begin() + (long)i);
+        if (remove) g_posted.erase(g_posted.begin() + static_cast<long>(i));
         return true;
     }
     if (g_quit && !filter) {
         MSG m{};
         m.message = WM_QUIT;
-        m.wParam = (WPARAM)g_quit_code;
+        m.wParam = static_cast<WPARAM>(g_quit_code);
         stamp(&m);
         *msg = m;
         if (remove) g_quit = false;
@@ -222,7 +222,7 @@ void forget_window_messages(HWND handle) {
         if (e.has_message && e.msg.hwnd == handle) {
             e.has_message = false;
             // A drop the window will never see frees its names.
-            if (e.msg.message == WM_DROPFILES) DragFinish((HDROP)e.msg.wParam);
+            if (e.msg.message == WM_DROPFILES) DragFinish(static_cast<HDROP>(e.msg.wParam));
         }
     g_timers.erase(std::remove_if(g_timers.begin(), g_timers.end(),
                                   [&](const Timer& t) { return t.window == handle; }),
@@ -246,8 +246,8 @@ bool fetch_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bo
             last_present = now_ms();
         }
         if (look(msg, filter, first, last, remove)) {
-            g_message_pos = (DWORD)MAKELONG(msg->pt.x, msg->pt.y);
-            g_message_time = (LONG)msg->time;
+            g_message_pos = static_cast<DWORD>(MAKELONG(msg->pt.x, msg->pt.y));
+            g_message_time = static_cast<LONG>(msg->time);
             return true;
         }
         screen_present();
@@ -258,7 +258,7 @@ bool fetch_message(MSG* msg, HWND filter, UINT first, UINT last, bool remove, bo
             // Only timers and the script can bring anything; the script ends a program that
             // would otherwise wait for ever.
             int ms = timeout < 0 ? 10 : std::min(timeout, 50);
-            if (ms > 0) usleep((useconds_t)ms * 1000);
+            if (ms > 0) usleep(static_cast<useconds_t>(ms) * 1000);
             continue;
         }
         screen_wait_input(timeout < 0 ? 100 : std::min(timeout, 100));
@@ -341,7 +341,7 @@ extern "C" BOOL WaitMessage(void) {
 extern "C" BOOL TranslateMessage(const MSG* msg) {
     if (!msg) return FALSE;
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
-    unsigned char ch = pending_character((unsigned)msg->wParam);
+    unsigned char ch = pending_character(static_cast<unsigned>(msg->wParam));
     if (!ch) return FALSE;
     MSG m = *msg;
     m.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
@@ -352,8 +352,8 @@ extern "C" BOOL TranslateMessage(const MSG* msg) {
 extern "C" LRESULT DispatchMessage(const MSG* msg) {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
-        TIMERPROC proc = (TIMERPROC)msg->lParam;
-        proc(msg->hwnd, WM_TIMER, (UINT)msg->wParam, msg->time);
+        TIMERPROC proc = reinterpret_cast<TIMERPROC>(msg->lParam);
+        proc(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), msg->time);
         return 0;
     }
     if (!msg->hwnd || !win(msg->hwnd)) return 0;

@@ -23,7 +23,7 @@ void set_region(HDC dc, Window* w, bool whole, const Region* clip) {
     Region vis = whole ? visible_window_region(w) : visible_client_region(w);
     if (clip) vis.intersect(*clip);
     POINT origin = whole ? window_origin_on_screen(w) : client_origin_on_screen(w);
-    set_window_dc_region(dc, origin, vis.rects.data(), (int)vis.rects.size());
+    set_window_dc_region(dc, origin, vis.rects.data(), static_cast<int>(vis.rects.size()));
 }
 }  // namespace
 
@@ -31,7 +31,7 @@ HDC make_dc(Window* w, bool whole, const Region* clip) {
     Region vis = whole ? visible_window_region(w) : visible_client_region(w);
     if (clip) vis.intersect(*clip);
     POINT origin = whole ? window_origin_on_screen(w) : client_origin_on_screen(w);
-    HDC dc = create_window_dc(w->handle, origin, vis.rects.data(), (int)vis.rects.size());
+    HDC dc = create_window_dc(w->handle, origin, vis.rects.data(), static_cast<int>(vis.rects.size()));
     if (!dc) return dc;
     // What the DC would draw on were the window not covered: the pixels saved under a
     // save-bits window in front of it there may no longer be the ones to show.
@@ -260,7 +260,7 @@ extern "C" void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, cons
         RECT src = rect_offset(area, o.x, o.y);
         if (!dest.empty())
             screen_copy(src, POINT{src.left + dx, src.top + dy}, dest.rects.data(),
-                        (int)dest.rects.size());
+                        static_cast<int>(dest.rects.size()));
         // Everything in the scrolled and clipped area that did not receive valid pixels.
         Region stale = region_from(rect_offset(rect_intersect(area, limit), o.x, o.y));
         stale.subtract(dest);

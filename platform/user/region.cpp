@@ -127,7 +127,7 @@ bool Region::intersects(const RECT& r) const {
 
 long Region::area() const {
     long total = 0;
-    for (const RECT& r : rects) total += long(r.right - r.left) * (r.bottom - r.top);
+    for (const RECT& r : rects) total += static_cast<long>(r.right - r.left) * (r.bottom - r.top);
     return total;
 }
 

@@ -94,10 +94,10 @@ int part_at(const ScrollGeometry& g, POINT pt) {
 void notify(ScrollTrack* t, int code, int pos) {
     if (t->bar == SB_CTL) {
         Window* c = win(t->handle);
-        if (c) send(c->parent, t->message, (WPARAM)code, MAKELPARAM(pos, t->handle));
+        if (c) send(c->parent, t->message, static_cast<WPARAM>(code), MAKELPARAM(pos, t->handle));
         return;
     }
-    send(t->handle, t->message, (WPARAM)code, MAKELPARAM(pos, 0));
+    send(t->handle, t->message, static_cast<WPARAM>(code), MAKELPARAM(pos, 0));
 }
 
 bool scroll_step(void* ctx, const MSG& m, POINT pt) {

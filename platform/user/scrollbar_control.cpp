@@ -22,7 +22,7 @@ ScrollGeometry geometry(Window* w) {
 void notify(HWND hwnd, int code, int pos) {
     Window* w = win(hwnd);
     if (!w || !w->parent || w->parent == desktop_handle()) return;
-    send(w->parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, (WPARAM)code, MAKELPARAM(pos, hwnd));
+    send(w->parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code), MAKELPARAM(pos, hwnd));
 }
 
 void key(HWND hwnd, WPARAM vk) {
@@ -73,13 +73,27 @@ void paint(HWND hwnd) {
     EndPaint(hwnd, &ps);
 }
 
-LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+// WM_CREATE: a new control has the range 0..0, as in Windows.
+LRESULT empty_range(HWND hwnd) {
+    if (Window* w = win(hwnd)) w->hbar = ScrollBarState{0, 0, 0};
+    return 0;
+}
+
+// WM_LBUTTONDOWN, WM_LBUTTONDBLCLK: the focus (a tab stop), then the layer's tracking of the
+// press, which sends the scroll codes to the parent.
+LRESULT mouse_press(HWND hwnd, LPARAM lparam) {
     Window* w = win(hwnd);
+    if (w && (w->style & WS_TABSTOP)) SetFocus(hwnd);
+    POINT pt{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+    ClientToScreen(hwnd, &pt);
+    track_scroll_control(hwnd, pt);
+    return 0;
+}
+
+LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
         case WM_CREATE:
-            // A new control has the range 0..0, as in Windows.
-            if (w) w->hbar = ScrollBarState{0, 0, 0};
-            return 0;
+            return empty_range(hwnd);
         case WM_GETDLGCODE:
             return DLGC_WANTARROWS;
         case WM_PAINT:
@@ -88,21 +102,13 @@ LRESULT scrollbar_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_SETFOCUS:
-            note_control_focus(hwnd);
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return take_control_focus(hwnd);
         case WM_KILLFOCUS:
         case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
+            return repaint_control(hwnd);
         case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: {
-            if (w && (w->style & WS_TABSTOP)) SetFocus(hwnd);
-            POINT pt{(short)LOWORD(lparam), (short)HIWORD(lparam)};
-            ClientToScreen(hwnd, &pt);
-            track_scroll_control(hwnd, pt);
-            return 0;
-        }
+        case WM_LBUTTONDBLCLK:
+            return mouse_press(hwnd, lparam);
         case WM_KEYDOWN:
             key(hwnd, wparam);
             return 0;

@@ -7,8 +7,7 @@ namespace zivo {
 
 namespace {
 
-struct StaticState {
-    HFONT font = 0;
+struct StaticState : ControlState {
     HICON icon = 0;
 };
 
@@ -61,51 +60,54 @@ void set_icon(HWND hwnd, HICON icon) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+// WM_CREATE: an icon control takes the icon its text names, from the module that made it or
+// else from the program.
+LRESULT load_named_icon(HWND hwnd) {
     Window* w = win(hwnd);
+    if (w && is_icon(w) && !w->text.empty()) {
+        HICON icon = LoadIcon(w->instance, w->text.c_str());
+        if (!icon) icon = LoadIcon(zivo_program_instance(), w->text.c_str());
+        set_icon(hwnd, icon);
+    }
+    return 0;
+}
+
+// WM_SETTEXT: a text control shows the new text (an icon control keeps its icon).
+LRESULT set_text(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+    LRESULT r = DefWindowProc(hwnd, WM_SETTEXT, wparam, lparam);
+    Window* w = win(hwnd);
+    if (w && !is_icon(w)) InvalidateRect(hwnd, nullptr, TRUE);
+    return r;
+}
+
+// STM_SETICON: shows `icon`; returns the icon it showed before.
+LRESULT replace_icon(HWND hwnd, HICON icon) {
+    StaticState* s = sstate(hwnd);
+    HICON old = s ? s->icon : 0;
+    set_icon(hwnd, icon);
+    return old;
+}
+
+LRESULT static_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     StaticState* s = sstate(hwnd);
     switch (message) {
         case WM_NCCREATE:
-            attach_state<StaticState>(hwnd);
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return create_control_state<StaticState>(hwnd, wparam, lparam);
         case WM_CREATE:
-            if (w && is_icon(w) && !w->text.empty()) {
-                HICON icon = LoadIcon(w->instance, w->text.c_str());
-                if (!icon) icon = LoadIcon(zivo_program_instance(), w->text.c_str());
-                set_icon(hwnd, icon);
-            }
-            return 0;
-        case WM_NCDESTROY:
-            detach_state<StaticState>(hwnd);
-            return 0;
-        case WM_SETFONT:
-            return set_control_font(hwnd, s ? &s->font : nullptr, wparam, lparam);
-        case WM_GETFONT:
-            return s ? s->font : 0;
+            return load_named_icon(hwnd);
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         case WM_PAINT:
             paint_static(hwnd);
             return 0;
-        case WM_ERASEBKGND:
-            return 1;
-        case WM_ENABLE:
-            InvalidateRect(hwnd, nullptr, FALSE);
-            return 0;
-        case WM_SETTEXT: {
-            LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
-            if (w && !is_icon(w)) InvalidateRect(hwnd, nullptr, TRUE);
-            return r;
-        }
-        case STM_SETICON: {
-            HICON old = s ? s->icon : 0;
-            set_icon(hwnd, (HICON)wparam);
-            return old;
-        }
+        case WM_SETTEXT:
+            return set_text(hwnd, wparam, lparam);
+        case STM_SETICON:
+            return replace_icon(hwnd, static_cast<HICON>(wparam));
         case STM_GETICON:
             return s ? s->icon : 0;
         default:
-            return DefWindowProc(hwnd, message, wparam, lparam);
+            return control_default_proc(hwnd, message, wparam, lparam);
     }
 }
 

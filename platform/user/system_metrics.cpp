@@ -60,7 +60,7 @@ extern "C" int GetSystemMetrics(int index) {
             return 28;
         case SM_CXDOUBLECLK:
         case SM_CYDOUBLECLK:
-            return 4;
+            return kDoubleClickSize;
         default:
             return 0;
     }
@@ -91,7 +91,7 @@ COLORREF sys_color(int index) {
         RGB(0, 0, 0),        // COLOR_INACTIVECAPTIONTEXT
         RGB(255, 255, 255),  // COLOR_BTNHIGHLIGHT
     };
-    if (index < 0 || index >= (int)(sizeof colours / sizeof colours[0])) return 0;
+    if (index < 0 || index >= static_cast<int>(sizeof colours / sizeof colours[0])) return 0;
     return colours[index];
 }
 }  // namespace zivo

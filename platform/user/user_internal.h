@@ -72,6 +72,12 @@ struct SavedBits {
     ~SavedBits();
 };
 
+// The record a window of a system class keeps (a dialog's, a control's): the window owns it; the
+// class's procedure makes it on WM_NCCREATE and drops it on WM_NCDESTROY.
+struct ClassState {
+    virtual ~ClassState() = default;
+};
+
 struct Window {
     HWND handle = 0;
     WindowClass* cls = nullptr;
@@ -98,7 +104,7 @@ struct Window {
     bool destroying = false;
     bool created = false;
     bool nc_active = false;                 // the frame is drawn in the active colours
-    void* internal = nullptr;               // record of a system class (menu popup, message box)
+    std::unique_ptr<ClassState> class_state;  // of a dialog or a control
     std::unique_ptr<SavedBits> saved_bits;  // while shown, for a CS_SAVEBITS class
 };
 
@@ -215,6 +221,9 @@ bool drop_to_message(const input_event& event, MSG* msg);
 unsigned char pending_character(unsigned vk);
 extern int g_nesting;  // depth of modal loops (menus, scroll tracking, message boxes)
 constexpr DWORD kDoubleClickMs = 500;  // the longest time between the presses of a double click
+// How far apart (pixels, in each direction) the two presses of a double click may lie;
+// GetSystemMetrics(SM_CXDOUBLECLK) and (SM_CYDOUBLECLK) give it.
+constexpr int kDoubleClickSize = 4;
 void set_mouse_position(POINT p);
 POINT mouse_position();
 DWORD now_ms();
@@ -315,6 +324,12 @@ void draw_bevel(HDC dc, const RECT& r, bool pressed);  // a raised (or pressed) 
 int text_width(const std::string& text);               // in the system font, '&' removed
 int text_height();
 void draw_text_in(HDC dc, const std::string& text, RECT r, UINT format, COLORREF colour);
+// Drawing and measuring in a given font (0: the system font), as the controls draw in the font
+// WM_SETFONT gave them; the width is of the text as it stands ('&' kept).
+void draw_text_with(HDC dc, HFONT font, const std::string& text, RECT r, UINT format,
+                    COLORREF colour);
+int text_width_with(HFONT font, const std::string& text);
+int text_height_with(HFONT font);
 
 // ---- Message boxes (for the automation) --------------------------------------------------------
 struct MessageBoxInfo {

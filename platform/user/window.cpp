@@ -82,7 +82,7 @@ HWND new_window_handle() {
     auto& t = table();
     for (int tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
         HWND h = g_next_handle;
-        g_next_handle = (g_next_handle >= kLastHandle) ? kFirstHandle : HWND(g_next_handle + 1);
+        g_next_handle = (g_next_handle >= kLastHandle) ? kFirstHandle : static_cast<HWND>(g_next_handle + 1);
         if (!t.count(h)) return h;
     }
     return 0;
@@ -280,9 +280,9 @@ extern "C" HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, 
     w->rect = RECT{x, y, x + width, y + height};
     w->normal_rect = w->rect;
     w->instance = instance;
-    w->extra.assign((size_t)cls->window_extra, 0);
+    w->extra.assign(static_cast<size_t>(cls->window_extra), 0);
     if (style & WS_CHILD) {
-        w->id = (WORD)menu;
+        w->id = static_cast<WORD>(menu);
     } else if (menu) {
         w->menu = menu;
     } else if (!cls->menu_name.empty()) {
@@ -307,17 +307,17 @@ extern "C" HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, 
     cs.cy = height;
     cs.x = x;
     cs.y = y;
-    cs.style = (LONG)style;
+    cs.style = static_cast<LONG>(style);
     cs.lpszName = title;
     cs.lpszClass = class_name;
     cs.dwExStyle = ex_style;
-    if (!send(handle, WM_NCCREATE, 0, (LPARAM)&cs)) {
+    if (!send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
         send_nc_destroy(handle);
         free_records(handle);
         return 0;
     }
     if (!win(handle)) return 0;
-    if (send(handle, WM_CREATE, 0, (LPARAM)&cs) == -1) {
+    if (send(handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(handle);
         return 0;
     }
@@ -512,19 +512,19 @@ extern "C" HWND ChildWindowFromPoint(HWND parent, POINT pt) {
 // ------------------------------------------------------------------------------
 
 extern "C" void SetWindowText(HWND window, LPCSTR text) {
-    if (win(window)) send(window, WM_SETTEXT, 0, (LPARAM)(text ? text : ""));
+    if (win(window)) send(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
 }
 
 extern "C" int GetWindowText(HWND window, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!win(window)) return 0;
-    return (int)send(window, WM_GETTEXT, (WPARAM)size, (LPARAM)buffer);
+    return static_cast<int>(send(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 extern "C" int GetWindowTextLength(HWND window) {
     if (!win(window)) return 0;
-    return (int)send(window, WM_GETTEXTLENGTH, 0, 0);
+    return static_cast<int>(send(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
 extern "C" WORD GetWindowWord(HWND window, int index) {
@@ -538,8 +538,8 @@ extern "C" WORD GetWindowWord(HWND window, int index) {
         case GWW_HWNDPARENT:
             return GetParent(window);
         default:
-            if (index >= 0 && (size_t)index + 2 <= w->extra.size())
-                return (WORD)(w->extra[(size_t)index] | (w->extra[(size_t)index + 1] << 8));
+            if (index >= 0 && static_cast<size_t>(index) + 2 <= w->extra.size())
+                return static_cast<WORD>(w->extra[static_cast<size_t>(index)] | (w->extra[static_cast<size_t>(index) + 1] << 8));
             return 0;
     }
 }
@@ -556,9 +556,9 @@ extern "C" WORD SetWindowWord(HWND window, int index, WORD value) {
             w->instance = value;
             break;
         default:
-            if (index >= 0 && (size_t)index + 2 <= w->extra.size()) {
-                w->extra[(size_t)index] = (BYTE)(value & 0xFF);
-                w->extra[(size_t)index + 1] = (BYTE)(value >> 8);
+            if (index >= 0 && static_cast<size_t>(index) + 2 <= w->extra.size()) {
+                w->extra[static_cast<size_t>(index)] = static_cast<BYTE>(value & 0xFF);
+                w->extra[static_cast<size_t>(index) + 1] = static_cast<BYTE>(value >> 8);
             } else {
                 return 0;
             }
@@ -571,14 +571,14 @@ extern "C" LONG GetWindowLong(HWND window, int index) {
     if (!w) return 0;
     switch (index) {
         case GWL_STYLE:
-            return (LONG)w->style;
+            return static_cast<LONG>(w->style);
         case GWL_EXSTYLE:
-            return (LONG)w->ex_style;
+            return static_cast<LONG>(w->ex_style);
         default:
-            if (index >= 0 && (size_t)index + 4 <= w->extra.size()) {
+            if (index >= 0 && static_cast<size_t>(index) + 4 <= w->extra.size()) {
                 DWORD v = 0;
-                for (int i = 3; i >= 0; --i) v = (v << 8) | w->extra[(size_t)index + i];
-                return (LONG)v;
+                for (int i = 3; i >= 0; --i) v = (v << 8) | w->extra[static_cast<size_t>(index) + i];
+                return static_cast<LONG>(v);
             }
             return 0;
     }
@@ -593,19 +593,19 @@ extern "C" LONG SetWindowLong(HWND window, int index, LONG value) {
     switch (index) {
         case GWL_STYLE: {
             ExposeSnapshot before = take_expose_snapshot();
-            w->style = (DWORD)value;
+            w->style = static_cast<DWORD>(value);
             update_client_rect(w);
             invalidate_frame(w);
             expose_changes(before);
             break;
         }
         case GWL_EXSTYLE:
-            w->ex_style = (DWORD)value;
+            w->ex_style = static_cast<DWORD>(value);
             break;
         default:
-            if (index >= 0 && (size_t)index + 4 <= w->extra.size()) {
-                DWORD v = (DWORD)value;
-                for (int i = 0; i < 4; ++i) w->extra[(size_t)index + i] = (BYTE)(v >> (8 * i));
+            if (index >= 0 && static_cast<size_t>(index) + 4 <= w->extra.size()) {
+                DWORD v = static_cast<DWORD>(value);
+                for (int i = 0; i < 4; ++i) w->extra[static_cast<size_t>(index) + i] = static_cast<BYTE>(v >> (8 * i));
             } else {
                 return 0;
             }
@@ -637,7 +637,7 @@ extern "C" HWND GetDlgItem(HWND dialog, int id) {
     if (!d) return 0;
     for (HWND h : d->children) {
         Window* c = win(h);
-        if (c && c->id == (WORD)id) return h;
+        if (c && c->id == static_cast<WORD>(id)) return h;
     }
     return 0;
 }

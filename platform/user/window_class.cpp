@@ -22,7 +22,7 @@ WORD g_next_atom = 0xC000;  // string atoms live above 0xC000 in Windows too
 
 std::string stored_resource_name(LPCSTR name) {
     if (!name) return std::string();
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string((unsigned)(uintptr_t)name);
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
     return std::string(name);
 }
 
@@ -37,7 +37,7 @@ LPCSTR resource_name_of(const std::string& stored) {
 
 WindowClass* find_class(LPCSTR name, HINSTANCE instance) {
     if (!name) return nullptr;
-    if (IS_INTRESOURCE(name)) return class_by_atom((WORD)(uintptr_t)name);
+    if (IS_INTRESOURCE(name)) return class_by_atom(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
     register_system_classes();
     WindowClass* global = nullptr;
     for (auto& c : classes()) {
@@ -66,7 +66,7 @@ static WORD add_class(const WNDCLASS* wc, bool system) {
     c->cursor = wc->hCursor;
     c->background = wc->hbrBackground;
     c->menu_name = stored_resource_name(wc->lpszMenuName);
-    c->class_extra.assign((size_t)wc->cbClsExtra, 0);
+    c->class_extra.assign(static_cast<size_t>(wc->cbClsExtra), 0);
     c->system = system;
     WORD atom = c->atom;
     classes().push_back(std::move(c));
@@ -102,12 +102,12 @@ extern "C" BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance) {
     for (size_t i = 0; i < list.size(); ++i) {
         WindowClass* c = list[i].get();
         if (c->system || c->instance != instance) continue;
-        if (IS_INTRESOURCE(class_name) ? c->atom != (WORD)(uintptr_t)class_name
+        if (IS_INTRESOURCE(class_name) ? c->atom != static_cast<WORD>(reinterpret_cast<uintptr_t>(class_name))
                                        : strcasecmp(c->name.c_str(), class_name) != 0)
             continue;
         for (HWND h : all_windows())
             if (win(h) && win(h)->cls == c) return FALSE;
-        list.erase(list.begin() + (long)i);
+        list.erase(list.begin() + static_cast<long>(i));
         return TRUE;
     }
     return FALSE;
@@ -119,7 +119,7 @@ extern "C" BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc
     if (!c || !wc) return FALSE;
     wc->style = c->style;
     wc->lpfnWndProc = c->proc;
-    wc->cbClsExtra = (int)c->class_extra.size();
+    wc->cbClsExtra = static_cast<int>(c->class_extra.size());
     wc->cbWndExtra = c->window_extra;
     wc->hInstance = c->instance;
     wc->hIcon = c->icon;
@@ -143,11 +143,11 @@ extern "C" WORD GetClassWord(HWND window, int index) {
         case GCW_HICON:
             return c->icon;
         case GCW_STYLE:
-            return (WORD)c->style;
+            return static_cast<WORD>(c->style);
         default:
-            if (index >= 0 && (size_t)index + 2 <= c->class_extra.size())
-                return (WORD)(c->class_extra[(size_t)index] |
-                              (c->class_extra[(size_t)index + 1] << 8));
+            if (index >= 0 && static_cast<size_t>(index) + 2 <= c->class_extra.size())
+                return static_cast<WORD>(c->class_extra[static_cast<size_t>(index)] |
+                              (c->class_extra[static_cast<size_t>(index) + 1] << 8));
             return 0;
     }
 }
@@ -172,9 +172,9 @@ extern "C" WORD SetClassWord(HWND window, int index, WORD value) {
             c->style = value;
             break;
         default:
-            if (index >= 0 && (size_t)index + 2 <= c->class_extra.size()) {
-                c->class_extra[(size_t)index] = (BYTE)(value & 0xFF);
-                c->class_extra[(size_t)index + 1] = (BYTE)(value >> 8);
+            if (index >= 0 && static_cast<size_t>(index) + 2 <= c->class_extra.size()) {
+                c->class_extra[static_cast<size_t>(index)] = static_cast<BYTE>(value & 0xFF);
+                c->class_extra[static_cast<size_t>(index) + 1] = static_cast<BYTE>(value >> 8);
             } else {
                 return 0;
             }
@@ -185,16 +185,16 @@ extern "C" WORD SetClassWord(HWND window, int index, WORD value) {
 extern "C" LONG GetClassLong(HWND window, int index) {
     Window* w = win(window);
     if (!w) return 0;
-    if (index == GCW_STYLE) return (LONG)w->cls->style;
-    return (LONG)GetClassWord(window, index);
+    if (index == GCW_STYLE) return static_cast<LONG>(w->cls->style);
+    return static_cast<LONG>(GetClassWord(window, index));
 }
 
 extern "C" int GetClassName(HWND window, LPSTR buffer, int size) {
     Window* w = win(window);
     if (!w || !buffer || size <= 0) return 0;
-    int n = (int)w->cls->name.size();
+    int n = static_cast<int>(w->cls->name.size());
     if (n > size - 1) n = size - 1;
-    memcpy(buffer, w->cls->name.data(), (size_t)n);
+    memcpy(buffer, w->cls->name.data(), static_cast<size_t>(n));
     buffer[n] = 0;
     return n;
 }

@@ -3,8 +3,6 @@
 // dialog on a temporary tree, and a screenshot. The demo logs what its dialog procedures
 // receive; the tests read that log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,59 +11,22 @@
 #include <string>
 #include <vector>
 
+#include "demo_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using zivo_test::DemoRun;
+using zivo_test::fresh_dir;
+using zivo_test::joined;
 
-struct DemoRun {
-    int exit_code = -1;
-    std::vector<std::string> log;
-    std::string errors;
-    fs::path dir;
-};
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-fs::path fresh_dir(const std::string& what) {
-    static int counter = 0;
-    fs::path d = fs::path(testing::TempDir()) /
-                 ("dlg_" + what + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
-// Runs the demo with a script file of the scripts folder, or with script text.
+// Runs the demo with a script file of the scripts folder, or with script text; the directory
+// dialog starts in `start_dir`.
 DemoRun run_demo(const std::string& script, bool inline_text = false,
                  const std::string& start_dir = "") {
-    DemoRun r;
-    r.dir = fresh_dir("run");
-    fs::path script_path = fs::path(DIALOG_SCRIPTS) / script;
-    if (inline_text) {
-        script_path = r.dir / "inline.script";
-        std::ofstream(script_path) << script;
-    }
-    std::string command = "cd '" + r.dir.string() +
-                          "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=800x600x24 ZIVO_SCRIPT='" +
-                          script_path.string() + "' DIALOG_DEMO_LOG=demo.log DIALOG_DEMO_DIR='" +
-                          start_dir + "' timeout 60 '" DIALOG_DEMO "' 2> errors.txt";
-    int status = system(command.c_str());
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream log(read_file(r.dir / "demo.log"));
-    for (std::string line; std::getline(log, line);) r.log.push_back(line);
-    r.errors = read_file(r.dir / "errors.txt");
-    return r;
-}
-
-std::string joined(const std::vector<std::string>& log) {
-    std::string out;
-    for (const std::string& l : log) out += l + "\n";
-    return out;
+    std::string file = inline_text ? script : (fs::path(DIALOG_SCRIPTS) / script).string();
+    return zivo_test::run_demo(DIALOG_DEMO, fresh_dir("dlg_run"), file, inline_text, "800x600x24",
+                               "DIALOG_DEMO_LOG=demo.log DIALOG_DEMO_DIR='" + start_dir + "'");
 }
 
 // The lines starting with one of the prefixes, in order.
@@ -209,7 +170,7 @@ TEST(DialogScript, MissingTemplateGivesMinusOne) {
 }
 
 TEST(DialogScript, DirectoryListsEnterDirectoriesAndFilterByPattern) {
-    fs::path root = fresh_dir("tree");
+    fs::path root = fresh_dir("dlg_tree");
     for (const char* f : {"a.jpg", "B.JPG", "c.bmp", "notes.txt", "sub1/x.jpg", "sub1/y.txt",
                           ".hidden/z.jpg", ".dot.jpg"}) {
         fs::create_directories((root / f).parent_path());
@@ -261,7 +222,7 @@ TEST(DialogScript, DirectoryListsEnterDirectoriesAndFilterByPattern) {
 TEST(DialogScript, RelativeScreenshotPathIsTakenFromTheStartDirectory) {
     // The directory dialog changes the working directory; the screenshot still goes to the
     // directory the program started in.
-    fs::path root = fresh_dir("shot_tree");
+    fs::path root = fresh_dir("dlg_shot_tree");
     fs::create_directories(root / "sub1");
     fs::path real = fs::canonical(root);
     DemoRun r = run_demo(

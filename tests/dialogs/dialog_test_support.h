@@ -6,16 +6,12 @@
 
 #include "platform/screen.h"
 #include "platform/user.h"
+#include "test_windows.h"
 
 class DialogTest : public testing::Test {
   protected:
     void SetUp() override {
-        zivo::screen_config c;
-        c.width = 800;
-        c.height = 600;
-        c.bits = 24;
-        c.presenter = zivo::presenter_kind::headless;
-        zivo::screen_reset(c);
+        zivo_test::reset_headless_screen(800, 600);
         static bool registered = false;
         if (!registered) {
             WNDCLASS wc{};
@@ -31,18 +27,10 @@ class DialogTest : public testing::Test {
         drain();
     }
     void TearDown() override {
-        for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0))
-            if (!DestroyWindow(h)) break;
+        zivo_test::destroy_top_level_windows();
         drain();
     }
-    static void drain() {
-        MSG m;
-        for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
-            if (m.message == WM_QUIT) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
+    static void drain() { zivo_test::drain_messages(); }
     // The test dialog (from the test program's resources), modeless, with no procedure.
     HWND test_dialog(const char* name = "TESTDLG") { return CreateDialog(0, name, owner, nullptr); }
     HWND owner = 0;

@@ -10,7 +10,7 @@
 
 #include "platform/kernel.h"
 #include "special_files.h"
-#include "temp_dir.h"
+#include "kernel_test_support.h"
 
 namespace {
 

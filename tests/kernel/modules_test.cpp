@@ -10,7 +10,7 @@
 
 #include "module_fixture.h"
 #include "platform/kernel.h"
-#include "temp_dir.h"
+#include "kernel_test_support.h"
 
 extern "C" int linked_module_start_count(void);
 extern "C" int linked_module_wep_count(void);

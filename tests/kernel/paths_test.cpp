@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/kernel.h"
-#include "temp_dir.h"
+#include "kernel_test_support.h"
 
 namespace {
 

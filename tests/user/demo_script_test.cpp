@@ -3,7 +3,6 @@
 // scripts. The demo
 // logs what its window procedure receives; the tests read that log.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,47 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "demo_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-struct DemoRun {
-    int exit_code = -1;
-    std::vector<std::string> log;
-    std::string errors;
-    fs::path dir;
-};
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using zivo_test::DemoRun;
 
 // Runs the demo with `script` (a file in the scripts folder, or script text when inline is true).
 DemoRun run_demo(const std::string& script, const std::string& screen = "800x600x24",
                  bool inline_text = false) {
-    DemoRun r;
-    static int counter = 0;
-    r.dir = fs::path(testing::TempDir()) /
-            ("user_demo_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
-    fs::create_directories(r.dir);
-    fs::path script_path = fs::path(USER_SCRIPTS) / script;
-    if (inline_text) {
-        script_path = r.dir / "inline.script";
-        std::ofstream(script_path) << script;
-    }
-    std::string command = "cd '" + r.dir.string() +
-                          "' && ZIVO_PRESENTER=headless ZIVO_SCREEN=" + screen + " ZIVO_SCRIPT='" +
-                          script_path.string() +
-                          "' USER_DEMO_LOG=demo.log timeout 60 '" USER_DEMO "' 2> errors.txt";
-    int status = system(command.c_str());
-    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream log(read_file(r.dir / "demo.log"));
-    for (std::string line; std::getline(log, line);) r.log.push_back(line);
-    r.errors = read_file(r.dir / "errors.txt");
-    return r;
+    std::string file = inline_text ? script : (fs::path(USER_SCRIPTS) / script).string();
+    return zivo_test::run_demo(USER_DEMO, zivo_test::fresh_dir("user_demo"), file, inline_text,
+                               screen, "USER_DEMO_LOG=demo.log");
+}
+
+std::string joined(const DemoRun& r) {
+    return zivo_test::joined(r.log);
 }
 
 // Position of the first line starting with `prefix` at or after `from`; -1 when none.
@@ -71,12 +46,6 @@ void expect_in_order(const DemoRun& r, const std::vector<std::string>& prefixes)
                             << "\nerrors: " << r.errors;
         at = found + 1;
     }
-}
-
-std::string joined(const DemoRun& r) {
-    std::string all;
-    for (const std::string& l : r.log) all += l + "\n";
-    return all;
 }
 
 TEST(DemoScript, MenusByTextAndKeysWithCheckMarks) {
@@ -238,7 +207,7 @@ TEST(DemoScript, ScreenshotsInEveryDepth) {
         DemoRun r = run_demo("screenshot.script", screen);
         ASSERT_EQ(r.exit_code, 7) << screen << ": " << r.errors;
         for (const char* name : {"demo.png", "box.png"}) {
-            std::string png = read_file(r.dir / name);
+            std::string png = zivo_test::read_whole_file(r.dir / name);
             ASSERT_GT(png.size(), 8u) << screen << " " << name;
             EXPECT_EQ(png.substr(1, 3), "PNG");
         }

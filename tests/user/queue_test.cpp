@@ -3,17 +3,6 @@
 #include "user_test_support.h"
 
 namespace {
-void push(zivo::input_kind kind, int x, int y, unsigned key = 0, unsigned modifiers = 0) {
-    zivo::input_event e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.key = key;
-    e.modifiers = modifiers;
-    e.time = GetTickCount();
-    zivo::screen_push_input(e);
-}
-
 std::vector<UINT> take_all(HWND only = 0) {
     std::vector<UINT> out;
     MSG m;

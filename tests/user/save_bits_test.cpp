@@ -22,17 +22,6 @@ void run_inside_next_loop(std::function<void()> action) {
     SetTimer(0, 0, 1, inside_timer);
 }
 
-void push(zivo::input_kind kind, int x, int y, unsigned key = 0, unsigned modifiers = 0) {
-    zivo::input_event e;
-    e.kind = kind;
-    e.x = x;
-    e.y = y;
-    e.key = key;
-    e.modifiers = modifiers;
-    e.time = GetTickCount();
-    zivo::screen_push_input(e);
-}
-
 void press_key(unsigned vk) {
     push(zivo::input_kind::key_down, 0, 0, vk);
     push(zivo::input_kind::key_up, 0, 0, vk);

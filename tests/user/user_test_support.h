@@ -9,6 +9,7 @@
 
 #include "platform/screen.h"
 #include "platform/user.h"
+#include "test_windows.h"
 
 struct Seen {
     HWND hwnd;
@@ -35,15 +36,22 @@ inline std::vector<Seen> seen_of(UINT message, HWND hwnd = 0) {
     return out;
 }
 
+// Queues raw input as the presenter would deliver it, stamped with the current tick count.
+inline void push(zivo::input_kind kind, int x, int y, unsigned key = 0, unsigned modifiers = 0) {
+    zivo::input_event e;
+    e.kind = kind;
+    e.x = x;
+    e.y = y;
+    e.key = key;
+    e.modifiers = modifiers;
+    e.time = GetTickCount();
+    zivo::screen_push_input(e);
+}
+
 class UserTest : public testing::Test {
   protected:
     void SetUp() override {
-        zivo::screen_config c;
-        c.width = 640;
-        c.height = 480;
-        c.bits = 24;
-        c.presenter = zivo::presenter_kind::headless;
-        zivo::screen_reset(c);
+        zivo_test::reset_headless_screen(640, 480);
         static bool registered = false;
         if (!registered) {
             WNDCLASS wc{};
@@ -58,21 +66,12 @@ class UserTest : public testing::Test {
         seen().clear();
     }
     void TearDown() override {
-        for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0)) {
-            if (!DestroyWindow(h)) break;
-        }
+        zivo_test::destroy_top_level_windows();
         drain();
         seen().clear();
     }
     // Takes and dispatches everything waiting (paints included).
-    static void drain() {
-        MSG m;
-        for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
-            if (m.message == WM_QUIT) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
+    static void drain() { zivo_test::drain_messages(); }
     static HWND top(const char* title, DWORD style, int x, int y, int w, int h) {
         return CreateWindow("Recorder", title, style, x, y, w, h, 0, 0, 0, nullptr);
     }

@@ -158,23 +158,31 @@ int GetObject(HGDIOBJ object, int size, void* buffer);
 
 // Window origin: returns the previous origin, x in the low word and y in the high word.
 DWORD SetWindowOrg(HDC dc, int x, int y);
+// The DC's window origin: x in the low word, y in the high word.
 DWORD GetWindowOrg(HDC dc);
+// Sets the DC's viewport origin (device pixels); returns the previous one packed as above.
 DWORD SetViewportOrg(HDC dc, int x, int y);
+// The DC's viewport origin: x in the low word, y in the high word.
 DWORD GetViewportOrg(HDC dc);
 
 #define TRANSPARENT 1
 #define OPAQUE 2
 int SetBkMode(HDC dc, int mode);  // previous mode, 0 on failure
+// The DC's background mode, OPAQUE or TRANSPARENT.
 int GetBkMode(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF colour);  // previous colour, CLR_INVALID on failure
+// The DC's background colour.
 COLORREF GetBkColor(HDC dc);
+// Sets the colour text is drawn in; returns the previous one.
 COLORREF SetTextColor(HDC dc, COLORREF colour);
+// The colour the DC draws text in.
 COLORREF GetTextColor(HDC dc);
 
 #define BLACKONWHITE 1
 #define WHITEONBLACK 2
 #define COLORONCOLOR 3
 int SetStretchBltMode(HDC dc, int mode);  // previous mode; shrinking always drops rows/columns
+// The DC's stretching mode.
 int GetStretchBltMode(HDC dc);
 
 // Clipping: the DC's region is its window's visible region (or the bitmap); these narrow it.
@@ -183,6 +191,7 @@ int GetStretchBltMode(HDC dc);
 #define SIMPLEREGION 2
 #define COMPLEXREGION 3
 int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);  // region kind
+// Takes the rectangle (logical coordinates) out of the DC's clipping region; returns its kind.
 int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom);
 int GetClipBox(HDC dc, RECT* box);  // logical bounding box of what can be drawn, region kind
 
@@ -203,9 +212,13 @@ UINT RealizePalette(HDC dc);
 // Remaps the pixels of the DC's visible region, index by index, from the system palette as it was
 // at the selected palette's previous realisation to the nearest colours of the current one.
 int UpdateColors(HDC dc);
+// Copies `count` entries of the palette from `start`; returns how many were copied.
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries);
+// Replaces `count` entries of the palette from `start`; returns how many were set.
 UINT SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY* entries);
+// Copies `count` entries of the system palette from `start`; returns how many were copied.
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries);
+// The index of the palette entry nearest to the colour.
 UINT GetNearestPaletteIndex(HPALETTE palette, COLORREF colour);
 COLORREF GetNearestColor(HDC dc, COLORREF colour);  // the colour the device would draw
 
@@ -214,6 +227,7 @@ COLORREF GetNearestColor(HDC dc, COLORREF colour);  // the colour the device wou
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
+// A device-dependent bitmap of the size and format, filled from `bits` when given; 0 on failure.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);  // device format of the DC
 // DIBs: 40-byte BITMAPINFOHEADER, BI_RGB, 1, 4, 8 or 24 bits, bottom-up rows padded to 4 bytes.
@@ -230,24 +244,32 @@ int GetDIBits(HDC dc, HBITMAP bitmap, UINT first_line, UINT lines, void* bits, B
 int SetDIBitsToDevice(HDC dc, int x, int y, int width, int height, int src_x, int src_y,
                       UINT first_line, UINT lines, const void* bits, const BITMAPINFO* info,
                       UINT colour_use);
+// Copies a rectangle of a DIB's pixels to the DC, stretched to the destination; returns the rows
+// copied.
 int StretchDIBits(HDC dc, int x, int y, int width, int height, int src_x, int src_y, int src_width,
                   int src_height, const void* bits, const BITMAPINFO* info, UINT colour_use,
                   DWORD rop);
 
 // ---- Drawing ----------------------------------------------------------------------------------
+// Copies a rectangle of pixels from src to dest, combined with the destination by `rop`.
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y,
             DWORD rop);
 // Negative extents mirror (both axes: half a turn). Destination pixel i of n takes source pixel
 // i * source extent / n (truncated): enlarging replicates, shrinking drops rows and columns.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int src_x, int src_y,
                 int src_width, int src_height, DWORD rop);
+// Fills the rectangle with the DC's brush combined with the destination by `rop`.
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
+// The colour of the pixel at (x, y), or CLR_INVALID outside the clipping region.
 COLORREF GetPixel(HDC dc, int x, int y);
+// Sets the pixel at (x, y) to the device colour nearest to `colour`; CLR_INVALID outside the
+// clipping region.
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour);
 
 #define BS_SOLID 0
 #define BS_NULL 1
 #define BS_HOLLOW BS_NULL
+// A brush of one colour; 0 on failure.
 HBRUSH CreateSolidBrush(COLORREF colour);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);  // BS_SOLID and BS_NULL
 
@@ -259,12 +281,15 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush);  // BS_SOLID and BS_NULL
 #define PS_NULL 5
 #define PS_INSIDEFRAME 6
 HPEN CreatePen(int style, int width, COLORREF colour);  // styled pens are drawn solid
+// A pen as the LOGPEN record describes it; 0 on failure.
 HPEN CreatePenIndirect(const LOGPEN* pen);
 
 // Rectangles and lines. FillRect, FrameRect and InvertRect leave the current pen and brush
 // alone; a brush value of a system colour index + 1 (1..31) fills with that system colour.
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Draws a one-pixel border around the rectangle with the brush.
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
+// Inverts the pixels of the rectangle.
 void InvertRect(HDC dc, const RECT* rect);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);  // pen frame, brush inside
 DWORD MoveTo(HDC dc, int x, int y);  // previous position, x low word, y high word
@@ -332,9 +357,11 @@ typedef struct tagTEXTMETRIC {
 // Every face is drawn with one TrueType font: DejaVu Sans (bold weights with DejaVu Sans Bold),
 // or the file named by ZIVO_FONT. Characters are Windows-1252 bytes.
 HFONT CreateFontIndirect(const LOGFONT* font);
+// A font of the face, height and weight nearest to those asked for (FreeType); 0 on failure.
 HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                  BYTE underline, BYTE strike_out, BYTE charset, BYTE out_precision,
                  BYTE clip_precision, BYTE quality, BYTE pitch_and_family, LPCSTR face);
+// Fills the metrics of the font selected into the DC.
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics);
 DWORD GetTextExtent(HDC dc, LPCSTR text, int count);  // width low word, height high word
 BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int count, POINT* size);  // size.x, size.y
@@ -345,7 +372,9 @@ BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int count, POINT* size);  // size.x
 #define TA_TOP 0
 #define TA_BOTTOM 8
 #define TA_BASELINE 24
+// Sets how TextOut places text at its point (TA_ flags); returns the previous alignment.
 UINT SetTextAlign(HDC dc, UINT align);
+// The DC's text alignment (TA_ flags).
 UINT GetTextAlign(HDC dc);
 // Draws with the text colour; in OPAQUE mode the text's cell is first filled with the
 // background colour. count -1 is not allowed here (as in Windows 3.1): give the length.

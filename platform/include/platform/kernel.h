@@ -37,6 +37,7 @@ BOOL GlobalUnlock(HGLOBAL mem);                          // non-zero while the b
 HGLOBAL GlobalFree(HGLOBAL mem);                         // 0 on success, the handle on failure
 DWORD GlobalSize(HGLOBAL mem);                           // 0 for a bad handle
 UINT GlobalFlags(HGLOBAL mem);                           // lock count in GMEM_LOCKCOUNT
+// Copies `count` bytes from src to dest (the areas may be of any size).
 void hmemcpy(void* dest, const void* src, long count);
 
 // Test control: the next `count` allocations (GlobalAlloc, GlobalReAlloc) fail.
@@ -82,11 +83,16 @@ typedef struct tagOFSTRUCT {
 // OF_SEARCH looks in the current directory, the program's directory and PATH, in that order, and
 // puts the fully qualified name found into szPathName.
 HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style);
+// Opens an existing file (OF_READ, OF_WRITE or OF_READWRITE); HFILE_ERROR on failure.
 HFILE _lopen(LPCSTR name, int mode);
+// Creates a file, or empties an existing one, for writing; HFILE_ERROR on failure.
 HFILE _lcreat(LPCSTR name, int attribute);
 UINT _lread(HFILE file, void* buffer, UINT bytes);       // (UINT)HFILE_ERROR on error
+// Reads up to `bytes` bytes; returns how many were read, or -1 on failure.
 long _hread(HFILE file, void* buffer, long bytes);
+// Writes `bytes` bytes; returns how many were written, or (UINT)-1 on failure.
 UINT _lwrite(HFILE file, const void* buffer, UINT bytes);
+// Writes `bytes` bytes; returns how many were written, or -1 on failure.
 long _hwrite(HFILE file, const void* buffer, long bytes);
 LONG _llseek(HFILE file, LONG offset, int origin);       // origin 0 start, 1 current, 2 end
 HFILE _lclose(HFILE file);                               // 0 on success
@@ -101,13 +107,19 @@ unsigned zivo_open_file_count(void);
 // file in place of the target in one step (the target's owner and mode kept, flushed to disk,
 // renamed over it) and closes the handle; FALSE when that fails, the new file then removed and
 // the target left as it was. _lclose of a new version that was not committed removes it.
-HFILE zivo_create_replacement(LPCSTR name);
-BOOL zivo_commit_replacement(HFILE file);
+HFILE zivo_create_replacement(LPCSTR name);  // see above
+BOOL zivo_commit_replacement(HFILE file);  // see above
 
 // ---- Profile (INI) files --------------------------------------------------------------------
+// Copies the text under `key` in `section` of the profile file (default_value when there is none)
+// into buffer, at most size - 1 characters; a null key lists the section's keys, a null section
+// the sections. Returns the length.
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR default_value, LPSTR buffer,
                             int size, LPCSTR file);
+// The number under `key` in `section` of the profile file, or default_value when there is none.
 UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int default_value, LPCSTR file);
+// Writes `value` under `key` in `section` of the profile file (a null key removes the section, a
+// null value the key).
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);
 // Test control: when `bytes` >= 0, the next WritePrivateProfileString stops after writing that
 // many bytes of the new file and kills the process, to show that a crash leaves the old file.
@@ -141,6 +153,8 @@ typedef struct ZIVO_RESOURCE {
 // Registration, called from static constructors of each module (program or shared object). The
 // anchor is any address inside the module; the layer finds the module's file from it.
 void zivo_register_module(const ZIVO_MODULE* module, const void* anchor);
+// Registers the resources embedded in the module that holds `anchor` (called by the generated
+// code).
 void zivo_register_resources(const ZIVO_RESOURCE* table, unsigned count, const void* anchor);
 
 #define ZIVO_DECLARE_MODULE(descriptor)                                            \
@@ -165,18 +179,24 @@ void zivo_register_resources(const ZIVO_RESOURCE* table, unsigned count, const v
 HINSTANCE LoadLibrary(LPCSTR name);
 BOOL FreeLibrary(HINSTANCE module);  // the last FreeLibrary calls wep and unloads the module
 FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);  // name in any case, or MAKEINTRESOURCE(ordinal)
+// The handle of the loaded module of that name, or 0.
 HMODULE GetModuleHandle(LPCSTR name);
+// Copies the module's file path into buffer (at most size - 1 characters); returns its length.
 int GetModuleFileName(HINSTANCE module, LPSTR buffer, int size);
 HINSTANCE zivo_program_instance(void);  // the program's own instance, valid before main runs
 // Runs lib_main of every library linked to the program that has not started yet, in the order
 // they were loaded (dependencies first). The program's entry calls it before WinMain.
 void zivo_start_modules(void);
 
+// The resource of that name and type in the module, or 0.
 HRSRC FindResource(HINSTANCE module, LPCSTR name, LPCSTR type);
+// A handle to the resource's bytes, or 0.
 HGLOBAL LoadResource(HINSTANCE module, HRSRC resource);
+// The resource's bytes, or null.
 void* LockResource(HGLOBAL resource);
 BOOL FreeResource(HGLOBAL resource);  // as in Windows: FALSE on success
 #define UnlockResource(resource) GlobalUnlock(resource)
+// The size of the resource in bytes, 0 for a bad handle.
 DWORD SizeofResource(HINSTANCE module, HRSRC resource);
 
 // ---- Clock and version ----------------------------------------------------------------------
@@ -193,7 +213,9 @@ void zivo_set_test_version(DWORD version);
 
 // Test controls: fix the time of day and the tick count (clear to return to the real clock).
 void zivo_set_test_time_of_day(const ZIVO_TIME_OF_DAY* fixed);
+// Test control: GetTickCount returns `ticks` until the clock is cleared.
 void zivo_set_test_tick_count(DWORD ticks);
+// Test control: GetTickCount follows the real clock again.
 void zivo_clear_test_clock(void);
 
 // ---- Directories and path names -------------------------------------------------------------
@@ -205,27 +227,39 @@ void zivo_clear_test_clock(void);
 #define _MAX_DIR 256
 #define _MAX_FNAME 256
 #define _MAX_EXT 256
+// Copies the working directory into buffer; null when it does not fit.
 char* _getcwd(char* buffer, int size);
+// Changes the working directory; 0, or -1 on failure.
 int _chdir(const char* path);
 int _getdrive(void);                 // always 0
 int _chdrive(int drive);             // does nothing, returns 0
+// Splits a path into its drive (always empty), directory, name and extension.
 void _splitpath(const char* path, char* drive, char* dir, char* name, char* ext);
+// Joins a drive, directory, name and extension into a path.
 void _makepath(char* path, const char* drive, const char* dir, const char* name, const char* ext);
 
 // ---- Texts ------------------------------------------------------------------------------------
+// The length of a text.
 int lstrlen(LPCSTR text);
+// Copies src to dest; returns dest.
 LPSTR lstrcpy(LPSTR dest, LPCSTR src);
+// Appends src to dest; returns dest.
 LPSTR lstrcat(LPSTR dest, LPCSTR src);
+// Compares two texts; negative, 0 or positive.
 int lstrcmp(LPCSTR a, LPCSTR b);
+// Compares two texts without regard to letter case; negative, 0 or positive.
 int lstrcmpi(LPCSTR a, LPCSTR b);
 // Conversions: %d %i %u %ld %lu %x %lx %X %s %ls %c %%, widths, precision, and the '-', '0' and
 // '#' flags. Win16 passes %d as a 16-bit int; here %d takes an int, and %ld a long-sized
 // argument of which the low 32 bits are printed (so a LONG and a long both work). Like Windows,
 // wsprintf and wvsprintf write at most 1024 bytes, terminator included; a null %s prints (null).
 int wsprintf(LPSTR out, LPCSTR format, ...);
+// Formats `args` into out (at most 1024 bytes with the terminator, as in Windows); returns the
+// length.
 int wvsprintf(LPSTR out, LPCSTR format, va_list args);
 // The bounded form: never writes more than `size` bytes (terminator included); cuts the rest.
 int zivo_wvsnprintf(LPSTR out, int size, LPCSTR format, va_list args);
+// wsprintf into a buffer of `size` bytes, cut to fit; returns the length written.
 int zivo_wsnprintf(LPSTR out, int size, LPCSTR format, ...);
 
 #ifdef __cplusplus

@@ -112,6 +112,7 @@ enum class cursor_shape {
     size_nesw,
     hidden
 };
+// Shows the mouse cursor of that shape in the presenter's window.
 void screen_set_cursor(cursor_shape shape);
 
 // ---- (c) Window device contexts -------------------------------------------------------------
@@ -125,6 +126,7 @@ BOOL set_window_dc_region(HDC dc, POINT origin, const RECT* visible, int count);
 // Frees a window DC: deselects its objects (they stay valid) and invalidates its handle.
 BOOL release_window_dc(HDC dc);
 HWND window_dc_owner(HDC dc);  // 0 for memory DCs and bad handles
+// True for a DC made by create_window_dc.
 bool is_window_dc(HDC dc);
 
 // ---- (d) Screen-to-screen copy -----------------------------------------------------------------
@@ -147,6 +149,7 @@ struct gdi_hooks {
     // System colour (COLOR_* index) for FillRect with a brush value of index + 1.
     COLORREF (*sys_color)(int index) = nullptr;
 };
+// Installs the window manager's hooks into GDI.
 void set_gdi_hooks(const gdi_hooks& hooks);
 
 // A visible top-level window as the seamless presenter shows it: a native window of the same
@@ -163,6 +166,7 @@ struct top_level_window {
 // The window manager registers where the seamless presenter learns the visible top-level
 // windows, front to back (0: none, as when USER is not in use).
 using top_level_source = void (*)(std::vector<top_level_window>* windows);
+// Installs the window manager's list of top-level windows for the seamless presenter.
 void set_top_level_source(top_level_source source);
 
 // Another program's foreground palette takes the system palette (automation: "simulate another
@@ -191,6 +195,7 @@ struct dc_info {
     HBITMAP bitmap = 0;  // selected bitmap of a memory DC
     HPALETTE palette = 0;
 };
+// What GDI knows of a DC, for the window manager.
 dc_info describe_dc(HDC dc);
 // The raw framebuffer value at a screen pixel: the colour index in 4- and 8-bit modes, the
 // 0x00RRGGBB value in 24-bit mode; -1 outside.

@@ -242,10 +242,15 @@ typedef struct tagPAINTSTRUCT {
 // RegisterClass returns a class atom (non-zero) or 0 when the name is taken by this instance or
 // the record is unusable (no procedure, no name, negative extra bytes).
 WORD RegisterClass(const WNDCLASS* wc);
+// Removes the instance's class of that name; FALSE while windows of it exist or when there is none.
 BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance);
+// Fills `wc` with the class of that name; FALSE when there is none.
 BOOL GetClassInfo(HINSTANCE instance, LPCSTR class_name, WNDCLASS* wc);
+// A word of the window's class: a GCW_ value, or the class extra bytes at index >= 0.
 WORD GetClassWord(HWND window, int index);
+// Sets a word of the window's class (as GetClassWord reads it); returns the previous value.
 WORD SetClassWord(HWND window, int index, WORD value);
+// A value of the window's class: GCW_STYLE, or the words GetClassWord gives.
 LONG GetClassLong(HWND window, int index);
 #define GCW_HBRBACKGROUND (-10)
 #define GCW_HCURSOR (-12)
@@ -260,22 +265,33 @@ LONG GetClassLong(HWND window, int index);
 // WM_CREATE (returning -1 destroys the window and CreateWindow returns 0), WM_SIZE and WM_MOVE are.
 HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+// CreateWindow with an extended style (WS_EX_ bits).
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                     LPVOID param);
 // Sends WM_DESTROY to the window, then to its children (parents before children, as Windows
 // does), then WM_NCDESTROY from the children up; owned windows are destroyed first.
 BOOL DestroyWindow(HWND window);
+// TRUE for the handle of a live window.
 BOOL IsWindow(HWND window);
+// TRUE when the window and all its parents have WS_VISIBLE.
 BOOL IsWindowVisible(HWND window);
+// TRUE when the window itself is enabled.
 BOOL IsWindowEnabled(HWND window);
+// TRUE when `window` is a child, or a child of a child, of `parent`.
 BOOL IsChild(HWND parent, HWND window);
+// TRUE while the window is minimised.
 BOOL IsIconic(HWND window);
+// TRUE while the window is maximised.
 BOOL IsZoomed(HWND window);
 HWND GetParent(HWND window);   // the parent of a child, the owner of a top-level window
+// Moves the window under another parent (0: the desktop); returns the previous parent, 0 on
+// failure.
 HWND SetParent(HWND window, HWND parent);
+// The desktop window, the parent of every top-level window.
 HWND GetDesktopWindow(void);
 HWND GetTopWindow(HWND parent);  // 0 means the desktop
+// The window in that relation (GW_) to `window`, or 0.
 HWND GetWindow(HWND window, UINT relation);
 #define GW_HWNDFIRST 0
 #define GW_HWNDLAST 1
@@ -283,8 +299,11 @@ HWND GetWindow(HWND window, UINT relation);
 #define GW_HWNDPREV 3
 #define GW_OWNER 4
 #define GW_CHILD 5
+// The top-level window with that class name and title (either may be null for any), or 0.
 HWND FindWindow(LPCSTR class_name, LPCSTR title);
+// The visible window at the screen point (the innermost child there), or 0.
 HWND WindowFromPoint(POINT screen_point);
+// The child of `parent` at the client point, `parent` itself when no child is there, 0 outside it.
 HWND ChildWindowFromPoint(HWND parent, POINT client_point);
 
 #define SW_HIDE 0
@@ -320,18 +339,26 @@ BOOL ShowWindow(HWND window, int command);
 // Positions are in the parent's client coordinates (screen coordinates for top-level windows).
 BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height,
                   UINT flags);
+// Moves and sizes the window (SetWindowPos without a change of the z-order).
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// Puts the window in front of its siblings.
 BOOL BringWindowToTop(HWND window);
 void GetWindowRect(HWND window, RECT* rect);  // screen coordinates
 void GetClientRect(HWND window, RECT* rect);  // (0, 0, width, height)
+// Converts a point from the window's client coordinates to screen coordinates.
 void ClientToScreen(HWND window, POINT* point);
+// Converts a point from screen coordinates to the window's client coordinates.
 void ScreenToClient(HWND window, POINT* point);
+// Converts points from the client coordinates of one window to those of another (0: the screen).
 void MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+// Grows a client rectangle to the window rectangle of that style (with a menu bar when `menu`).
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
+// AdjustWindowRect for a window with an extended style.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
 
 void SetWindowText(HWND window, LPCSTR text);   // sends WM_SETTEXT
 int GetWindowText(HWND window, LPSTR buffer, int size);  // sends WM_GETTEXT
+// The length of the window's text.
 int GetWindowTextLength(HWND window);
 #define GWL_WNDPROC (-4)
 #define GWW_HINSTANCE (-6)
@@ -340,22 +367,34 @@ int GetWindowTextLength(HWND window);
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
 WORD GetWindowWord(HWND window, int index);  // index >= 0 reads the window extra bytes
+// Sets a word of the window (as GetWindowWord reads it); returns the previous value.
 WORD SetWindowWord(HWND window, int index, WORD value);
 LONG GetWindowLong(HWND window, int index);  // GWL_WNDPROC is not readable as a 32-bit value
+// Sets a value of the window (GWL_STYLE, GWL_EXSTYLE or extra bytes); returns the previous one.
 LONG SetWindowLong(HWND window, int index, LONG value);
 WNDPROC GetWindowProc(HWND window);  // the layer's form of GetWindowLong(GWL_WNDPROC)
 WNDPROC SetWindowProc(HWND window, WNDPROC proc);  // subclassing; returns the previous one
+// Copies the name of the window's class into buffer (at most size - 1 characters); returns its
+// length.
 int GetClassName(HWND window, LPSTR buffer, int size);
+// The id of a child window (a control), 0 for a top-level window.
 int GetDlgCtrlID(HWND window);
+// The child of `dialog` with that id, or 0.
 HWND GetDlgItem(HWND dialog, int id);
 
 BOOL EnableWindow(HWND window, BOOL enable);  // returns TRUE when it was disabled before
 HWND SetFocus(HWND window);                   // returns the previous focus
+// The window that has the keyboard focus, or 0.
 HWND GetFocus(void);
+// Activates a top-level window; returns the window active before.
 HWND SetActiveWindow(HWND window);
+// The active top-level window, or 0.
 HWND GetActiveWindow(void);
+// Sends all mouse input to the window until ReleaseCapture; returns the previous capture.
 HWND SetCapture(HWND window);
+// Ends the mouse capture.
 void ReleaseCapture(void);
+// The window that has the mouse capture, or 0.
 HWND GetCapture(void);
 
 // ---- Messages and the loop ----------------------------------------------------------------------
@@ -368,26 +407,41 @@ HWND GetCapture(void);
 // input, then WM_PAINT for windows with an update region, then WM_TIMER. PostMessage fails when
 // 1024 messages are waiting.
 BOOL PostMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Posts a message to the program's queue with no window (one task: `task` is not used).
 BOOL PostAppMessage(HINSTANCE task, UINT message, WPARAM wparam, LPARAM lparam);
+// Calls the window's procedure with the message now and returns its result.
 LRESULT SendMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Calls `proc` with the message (for subclassing) and returns its result.
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Returns 0 for WM_QUIT, else non-zero. Waits (polling the presenter and the script) when empty.
 BOOL GetMessage(MSG* msg, HWND window, UINT first, UINT last);
+// Takes the next message if one is there (PM_REMOVE) or only looks at it; FALSE when there is none.
 BOOL PeekMessage(MSG* msg, HWND window, UINT first, UINT last, UINT remove);
 BOOL TranslateMessage(const MSG* msg);  // posts WM_CHAR / WM_SYSCHAR for character keys
+// Calls the procedure of the message's window (or a timer's procedure); returns its result.
 LRESULT DispatchMessage(const MSG* msg);
+// Posts WM_QUIT with the exit code, which ends the program's message loop.
 void PostQuitMessage(int exit_code);
+// Waits until a message is there, without taking it.
 BOOL WaitMessage(void);
+// FALSE: with one task no message is sent by another.
 BOOL InSendMessage(void);
+// The screen position of the mouse when the last message was taken (x low word, y high word).
 DWORD GetMessagePos(void);
+// The time (GetTickCount) of the last message taken.
 LONG GetMessageTime(void);
+// The default handling of every message a window procedure does not handle itself.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 int GetKeyState(int virtual_key);       // high bit set while down
+// The same as GetKeyState: the high bit is set while the key is down.
 int GetAsyncKeyState(int virtual_key);
+// Sounds the warning beep (nothing on this layer).
 void MessageBeep(UINT kind);
 
 typedef void (*TIMERPROC)(HWND window, UINT message, UINT id, DWORD time);
+// Starts a timer that posts WM_TIMER (or calls `proc`) every `milliseconds`; its id, 0 on failure.
 UINT SetTimer(HWND window, UINT id, UINT milliseconds, TIMERPROC proc);
+// Stops the window's timer `id`; FALSE when there is none.
 BOOL KillTimer(HWND window, UINT id);
 
 // Virtual keys.
@@ -416,6 +470,14 @@ BOOL KillTimer(HWND window, UINT id);
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60  // VK_NUMPAD1 to VK_NUMPAD9 follow: 0x61 to 0x69
+#define VK_NUMPAD1 0x61
+#define VK_NUMPAD9 0x69
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
 #define VK_F1 0x70
 #define VK_F2 0x71
 #define VK_F3 0x72
@@ -426,17 +488,23 @@ BOOL KillTimer(HWND window, UINT id);
 #define VK_F8 0x77
 #define VK_F9 0x78
 #define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
 
 // ---- Painting -----------------------------------------------------------------------------------
 // BeginPaint sends WM_NCPAINT when the frame needs it and WM_ERASEBKGND when the update region was
 // invalidated with erasing; the returned DC is clipped to the update region.
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
+// Ends painting begun by BeginPaint: validates the update region and releases the DC.
 void EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);        // client-area DC clipped to the visible part of the client area
 HDC GetWindowDC(HWND window);  // whole-window DC (frame included)
+// Releases a DC got from GetDC or GetWindowDC; 1 when it was released.
 int ReleaseDC(HWND window, HDC dc);
 void InvalidateRect(HWND window, const RECT* rect, BOOL erase);  // NULL: the whole client area
+// Takes the rectangle (NULL: the whole client area) out of the update region.
 void ValidateRect(HWND window, const RECT* rect);
+// The bounding rectangle of the update region (erasing first when `erase`); FALSE when it is empty.
 BOOL GetUpdateRect(HWND window, RECT* rect, BOOL erase);
 void UpdateWindow(HWND window);  // sends WM_PAINT now when the update region is not empty
 #define RDW_INVALIDATE 0x0001
@@ -446,6 +514,8 @@ void UpdateWindow(HWND window);  // sends WM_PAINT now when the update region is
 #define RDW_FRAME 0x0400
 #define RDW_UPDATENOW 0x0100
 #define RDW_ALLCHILDREN 0x0080
+// Invalidates or validates the rectangle and the frame as `flags` say, and paints now with
+// RDW_UPDATENOW.
 BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
 // Moves the client pixels by (dx, dy), invalidates the uncovered strip and moves the update
 // region and the children with them. rect and clip are client rectangles or NULL.
@@ -474,9 +544,12 @@ void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* cli
 // A window's own bars (SB_HORZ, SB_VERT): a range of min == max hides the bar and gives its room
 // to the client area, which sends WM_SIZE; any other range shows it. Positions are clamped.
 void SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw);
+// The range of one of the window's bars, or of a scroll-bar control (SB_CTL).
 void GetScrollRange(HWND window, int bar, int* min, int* max);
 int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);  // returns the previous position
+// The position of one of the window's bars, or of a scroll-bar control (SB_CTL).
 int GetScrollPos(HWND window, int bar);
+// Shows or hides one or both of the window's bars, or a scroll-bar control.
 void ShowScrollBar(HWND window, int bar, BOOL show);
 
 // ---- Menus ------------------------------------------------------------------------------------------
@@ -504,23 +577,36 @@ void ShowScrollBar(HWND window, int bar, BOOL show);
 // Menu resources (RT_MENU) are the text form described in docs/platform-user.md, embedded at
 // build time; LoadMenu parses it.
 HMENU LoadMenu(HINSTANCE instance, LPCSTR name);
+// A new, empty menu bar; 0 on failure.
 HMENU CreateMenu(void);
+// A new, empty popup menu; 0 on failure.
 HMENU CreatePopupMenu(void);
+// Destroys the menu and its popups.
 BOOL DestroyMenu(HMENU menu);
+// Adds an item (a command, a separator or a popup) at the end of the menu.
 BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, LPCSTR text);
+// Adds an item before the one at `position` (by command or by position).
 BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text);
+// Removes the item at `position` (a popup is destroyed with it).
 BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+// Replaces the item at `position` with the one described.
 BOOL ModifyMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text);
+// The window's menu bar, or 0.
 HMENU GetMenu(HWND window);
+// Gives the window another menu bar (0: none) and lays out its frame again.
 BOOL SetMenu(HWND window, HMENU menu);
+// The popup menu of the item at `position`, or 0.
 HMENU GetSubMenu(HMENU menu, int position);
+// The number of items of the menu, or -1 for a bad handle.
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);  // -1 for a popup
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // (UINT)-1 when there is no such item
+// Copies the item's text into buffer (at most size - 1 characters); returns its length.
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
 // Returns the previous check state (MF_CHECKED or MF_UNCHECKED), or -1 when there is no item.
 int CheckMenuItem(HMENU menu, UINT item, UINT flags);
 BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);  // previous state, or -1
+// Draws the window's menu bar again after a change.
 void DrawMenuBar(HWND window);
 
 // ---- Message boxes ------------------------------------------------------------------------------
@@ -573,17 +659,26 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // the module (icon resources are .ico files; a cursor resource is not supported and gives 0).
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
 HCURSOR SetCursor(HCURSOR cursor);  // returns the previous cursor
+// The cursor shown now.
 HCURSOR GetCursor(void);
+// Adds 1 to (TRUE) or takes 1 from the display count; the cursor shows while it is 0 or more.
+// Returns the new count.
 int ShowCursor(BOOL show);
+// The mouse position in screen coordinates.
 BOOL GetCursorPos(POINT* point);
+// Moves the mouse to the screen position.
 void SetCursorPos(int x, int y);
+// With instance 0 a system icon (IDI_), else the module's RT_ICON resource; 0 when there is none.
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// Draws the icon with its top-left corner at (x, y).
 BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+// Frees an icon made from a resource.
 BOOL DestroyIcon(HICON icon);
 
 // ---- Procedure instances --------------------------------------------------------------------------
 // There are no data segments to bind on flat memory: the procedure itself is its instance.
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
+// Nothing to free: the procedure is its own instance.
 void FreeProcInstance(FARPROC proc);
 
 // ---- System metrics and colours ---------------------------------------------------------------
@@ -620,6 +715,7 @@ void FreeProcInstance(FARPROC proc);
 #define SM_CYMINTRACK 35
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
+// The size of a part of the display or of a window's frame (SM_), 0 for an unknown index.
 int GetSystemMetrics(int index);
 
 #define COLOR_SCROLLBAR 0
@@ -680,11 +776,13 @@ typedef BOOL (*DLGPROC)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam)
 // `param`), shows it and runs its own message loop (which polls the presenter and the script)
 // until EndDialog; returns EndDialog's value, or -1 when the template is missing or malformed.
 int DialogBox(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc);
+// DialogBox that hands `param` to WM_INITDIALOG in lParam.
 int DialogBoxParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
                    LPARAM param);
 // Modeless: creates the dialog and sends WM_INITDIALOG; it is shown when the template has the
 // visible style. The program's own loop must pass its messages through IsDialogMessage.
 HWND CreateDialog(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc);
+// CreateDialog that hands `param` to WM_INITDIALOG in lParam.
 HWND CreateDialogParam(HINSTANCE instance, LPCSTR template_name, HWND owner, DLGPROC proc,
                        LPARAM param);
 // Ends a modal dialog once its procedure returns (the owner is enabled again before the dialog
@@ -696,24 +794,32 @@ void EndDialog(HWND dialog, int result);
 // with that mnemonic and press it. Returns TRUE when the message was for the dialog or one of its
 // controls (it has then been handled and dispatched).
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
+// The dialog class's default handling: the focus on activation, Close as Cancel, DM_GETDEFID.
 LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 // Converts dialog units to pixels with the dialog font's base units: x * base_x / 4,
 // y * base_y / 8.
 void MapDialogRect(HWND dialog, RECT* rect);
 LONG GetDialogBaseUnits(void);  // of the system font: MAKELONG(x, y)
+// The next (or previous) visible, enabled tab stop of the dialog after `control`, wrapping around.
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+// The next (or previous) visible, enabled control of the group that holds `control`.
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
 
+// Sets the text of the dialog's control `id`.
 void SetDlgItemText(HWND dialog, int id, LPCSTR text);
 int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size);  // at most size - 1 characters
+// Sets the text of the dialog's control `id` to the decimal number (signed or not).
 void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed);
 // Reads a decimal number (blanks around it allowed); *translated (when given) tells whether the
 // text was a number in range. Returns 0 when it was not.
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL is_signed);
+// Sets the check state of the dialog's button `id`.
 BOOL CheckDlgButton(HWND dialog, int id, UINT check);
+// The check state of the dialog's button `id` (0, 1, or 2 for indeterminate).
 UINT IsDlgButtonChecked(HWND dialog, int id);
 // Checks `check` and unchecks every other button with an id from first to last.
 BOOL CheckRadioButton(HWND dialog, int first, int last, int check);
+// SendMessage to the dialog's control `id`; 0 when there is none.
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wparam, LPARAM lparam);
 
 // ---- Controls: the classes "BUTTON", "STATIC", "EDIT", "LISTBOX", "SCROLLBAR" ---------------
@@ -810,18 +916,30 @@ int DlgDirList(HWND dialog, LPSTR path_spec, int list_id, int static_id, UINT at
 // system's 80-byte buffers), DlgDirSelectEx at most size - 1. Returns TRUE for a directory,
 // FALSE for a file or when nothing is selected (the buffer is then empty).
 BOOL DlgDirSelect(HWND dialog, LPSTR buffer, int list_id);
+// DlgDirSelect into a buffer of `size` bytes.
 BOOL DlgDirSelectEx(HWND dialog, LPSTR buffer, int size, int list_id);
 
 // ---- Rectangles -----------------------------------------------------------------------------------
+// Sets the rectangle's four sides.
 void SetRect(RECT* rect, int left, int top, int right, int bottom);
+// Sets all four sides to 0.
 void SetRectEmpty(RECT* rect);
+// Copies src into dest.
 void CopyRect(RECT* dest, const RECT* src);
+// TRUE when the rectangle has no width or no height.
 BOOL IsRectEmpty(const RECT* rect);
+// TRUE when the point lies in the rectangle (the right and bottom sides outside).
 BOOL PtInRect(const RECT* rect, POINT point);
+// Moves the rectangle by (dx, dy).
 void OffsetRect(RECT* rect, int dx, int dy);
+// Grows the rectangle by dx at left and right and by dy at top and bottom (shrinks it when
+// negative).
 void InflateRect(RECT* rect, int dx, int dy);
+// The intersection of a and b in dest; FALSE (dest empty) when they do not meet.
 BOOL IntersectRect(RECT* dest, const RECT* a, const RECT* b);
+// The smallest rectangle holding a and b in dest; FALSE when both are empty.
 BOOL UnionRect(RECT* dest, const RECT* a, const RECT* b);
+// TRUE when the two rectangles are the same.
 BOOL EqualRect(const RECT* a, const RECT* b);
 
 #ifdef __cplusplus

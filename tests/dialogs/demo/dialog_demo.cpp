@@ -3,12 +3,12 @@
 // dialog (command 3) and a dialog like the viewer's Zoom dialog (command 5). It logs what the
 // dialog procedures receive to the file named by DIALOG_DEMO_LOG, and the directory dialog starts
 // in the directory named by DIALOG_DEMO_DIR. Not part of the product.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "demo_log.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
@@ -25,19 +25,9 @@ struct DemoState {
     int zoom = 50;           // the scroll bar's value, kept between dialogs
     int zoom_percent = 100;  // the Zoom dialog's value
     char pattern[80] = "*.jpg";
-    FILE* log = nullptr;
 } g;
 
-void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_line(const char* format, ...) {
-    if (!g.log) return;
-    va_list args;
-    va_start(args, format);
-    vfprintf(g.log, format, args);
-    va_end(args);
-    fputc('\n', g.log);
-    fflush(g.log);
-}
+using zivo_test::log_line;
 
 std::string list_items(HWND dialog, int id) {
     std::string out;
@@ -349,8 +339,7 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 int main() {
-    const char* log_path = getenv("DIALOG_DEMO_LOG");
-    if (log_path) g.log = fopen(log_path, "w");
+    zivo_test::open_demo_log("DIALOG_DEMO_LOG");
     g.instance = zivo_program_instance();
     WNDCLASS wc{};
     wc.lpfnWndProc = main_proc;
@@ -371,7 +360,5 @@ int main() {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    log_line("quit %d", (int)msg.wParam);
-    if (g.log) fclose(g.log);
-    return (int)msg.wParam;
+    return zivo_test::close_demo_log((int)msg.wParam);
 }

@@ -12,25 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
+
 using bytes = std::vector<uint8_t>;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zivo-formats-XXXXXX");
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using zivo_test::TempDir;
 
 inline void write_file(const std::string& path, const bytes& data) {
     std::ofstream(path, std::ios::binary)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/header_templates.h"
+#include "temp_dir.h"
 
 namespace jb {
 
@@ -197,29 +198,17 @@ inline bytes jpeg_dib_file(const bytes& stream, int bit_count, int32_t x_ppm, in
     return out;
 }
 
-// A temporary directory removed with its contents at the end of the test.
-class temp_dir {
+// A temporary directory removed with its contents at the end of the test, which writes streams.
+class temp_dir : public zivo_test::TempDir {
   public:
-    temp_dir() {
-        std::string pattern = std::filesystem::temp_directory_path() / "zivo-jpeg-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~temp_dir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    temp_dir() : TempDir("zivo-jpeg") {}
+    // Writes `data` as the file `name` in the directory; returns the file's path.
     std::string write(const std::string& name, const bytes& data) const {
-        std::string file = path_ + "/" + name;
-        std::ofstream(file, std::ios::binary)
+        std::string path = file(name);
+        std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        return file;
+        return path;
     }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
 };
 
 inline bytes read_file(const std::string& name) {

@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/user.h"
+#include "test_windows.h"
 
 namespace {
 
@@ -75,8 +76,7 @@ class Seamless : public ::testing::Test {
         dropped.clear();
     }
     void TearDown() override {
-        for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0))
-            if (!DestroyWindow(h)) break;
+        zivo_test::destroy_top_level_windows();
         drain();
         zivo::screen_config c;
         c.presenter = zivo::presenter_kind::headless;
@@ -95,14 +95,7 @@ class Seamless : public ::testing::Test {
         k = scale;
     }
     // Takes and dispatches everything waiting; each empty queue presents.
-    static void drain() {
-        MSG m;
-        for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
-            if (m.message == WM_QUIT) continue;
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-    }
+    static void drain() { zivo_test::drain_messages(); }
     // Drains for a while, so that what the presenter waits for has happened.
     static void drain_for(int ms) {
         for (int t = 0; t < ms; t += 10) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "demo_log.h"
 #include "demo_palette.h"
 #include "platform/automation.h"
 #include "platform/gdi.h"
@@ -26,19 +27,9 @@ struct DemoState {
     bool grid = false;
     bool marks = true;
     bool stop_loop = false;
-    FILE* log = nullptr;
 } g;
 
-void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log_line(const char* format, ...) {
-    if (!g.log) return;
-    va_list args;
-    va_start(args, format);
-    vfprintf(g.log, format, args);
-    va_end(args);
-    fputc('\n', g.log);
-    fflush(g.log);
-}
+using zivo_test::log_line;
 
 void show_state_in_title(const char* extra) {
     char title[120];
@@ -452,8 +443,7 @@ LRESULT main_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 int main() {
-    const char* log_path = getenv("USER_DEMO_LOG");
-    if (log_path) g.log = fopen(log_path, "w");
+    zivo_test::open_demo_log("USER_DEMO_LOG");
     g.instance = zivo_program_instance();
 
     WNDCLASS wc{};
@@ -516,7 +506,5 @@ int main() {
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
-    log_line("quit %d", (int)msg.wParam);
-    if (g.log) fclose(g.log);
-    return (int)msg.wParam;
+    return zivo_test::close_demo_log((int)msg.wParam);
 }

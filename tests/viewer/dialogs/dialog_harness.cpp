@@ -11,6 +11,7 @@
 #include "platform/automation.h"
 #include "platform/screen.h"
 #include "platform/user.h"
+#include "test_windows.h"
 #include "viewer_state.h"
 
 namespace qzk_test {
@@ -108,12 +109,7 @@ void on_script_failure(int, const char* message) {
 }
 
 void drain() {
-    MSG m;
-    for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
-        if (m.message == WM_QUIT) continue;
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
+    zivo_test::drain_messages();
 }
 
 }  // namespace
@@ -147,12 +143,7 @@ const dialog_snapshot& dialog_run::before(int id) const {
 }
 
 void DialogFixture::SetUp() {
-    zivo::screen_config config;
-    config.width = 800;
-    config.height = 600;
-    config.bits = 24;
-    config.presenter = zivo::presenter_kind::headless;
-    zivo::screen_reset(config);
+    zivo_test::reset_headless_screen(800, 600);
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc{};
@@ -201,9 +192,7 @@ void DialogFixture::TearDown() {
     zivo_automation_start(nullptr, nullptr);
     EXPECT_EQ(take_failures(), std::vector<std::string>{}) << "script failures no test took";
     zivo_automation_set_failure_handler(nullptr);
-    for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0)) {
-        if (!DestroyWindow(h)) break;
-    }
+    zivo_test::destroy_top_level_windows();
     drain();
     std::filesystem::current_path(previous_directory_);
     std::error_code ignored;

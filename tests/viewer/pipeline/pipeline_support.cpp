@@ -12,6 +12,7 @@
 #include "platform/kernel.h"
 #include "platform/screen.h"
 #include "platform/user.h"
+#include "test_windows.h"
 #include "viewer_dib.h"
 #include "viewer_state.h"
 
@@ -49,12 +50,7 @@ std::string quoted(const std::string& text) {
 }
 
 void drain() {
-    MSG m;
-    for (int i = 0; i < 1000 && PeekMessage(&m, 0, 0, 0, PM_REMOVE); ++i) {
-        if (m.message == WM_QUIT) continue;
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-    }
+    zivo_test::drain_messages();
 }
 
 std::string script_text;
@@ -88,12 +84,7 @@ std::string message_boxes::failures() {
 
 void PipelineTest::SetUp() {
     setenv("ZIVO_PRESENTER", "headless", 1);
-    zivo::screen_config c;
-    c.width = 1024;
-    c.height = 768;
-    c.bits = 24;
-    c.presenter = zivo::presenter_kind::headless;
-    zivo::screen_reset(c);
+    zivo_test::reset_headless_screen(1024, 768);
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc{};
@@ -123,8 +114,7 @@ void PipelineTest::SetUp() {
 
 void PipelineTest::TearDown() {
     _chdir(start_directory.c_str());
-    for (HWND h = GetTopWindow(0); h; h = GetTopWindow(0))
-        if (!DestroyWindow(h)) break;
+    zivo_test::destroy_top_level_windows();
     drain();
     fixtures::remove_temp_dir(folder);
 }

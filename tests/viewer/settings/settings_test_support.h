@@ -10,23 +10,19 @@
 #include <iterator>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace qzk_test {
 
 class StartDirectory {
   public:
     StartDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = std::filesystem::temp_directory_path() / "qzk-settings-XXXXXX";
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-        std::filesystem::current_path(path_);
+        std::filesystem::current_path(dir_.path());
     }
-    ~StartDirectory() {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    // The working directory comes back before the directory is removed.
+    ~StartDirectory() { std::filesystem::current_path(previous_); }
+    const std::string& path() const { return dir_.path(); }
+    std::string file(const std::string& name) const { return dir_.file(name); }
     // Creates a directory below the start directory and returns its absolute path.
     std::string make_dir(const std::string& name) const {
         std::filesystem::create_directories(file(name));
@@ -35,7 +31,7 @@ class StartDirectory {
 
   private:
     std::filesystem::path previous_;
-    std::string path_;
+    zivo_test::TempDir dir_{"qzk-settings"};
 };
 
 inline void write_text(const std::string& path, const std::string& text) {

@@ -81,7 +81,7 @@ std::string unquote(const std::string& t, bool* ok) {
 
 // Next word or quoted text from position p; false at the end of the line.
 bool next_token(const std::string& line, size_t* p, std::string* out, bool* ok) {
-    while (*p < line.size() && isspace((unsigned char)line[*p])) ++*p;
+    while (*p < line.size() && isspace(static_cast<unsigned char>(line[*p]))) ++*p;
     if (*p >= line.size()) return false;
     size_t start = *p;
     if (line[*p] == '"') {
@@ -98,7 +98,7 @@ bool next_token(const std::string& line, size_t* p, std::string* out, bool* ok) 
         *out = unquote(line.substr(start, *p - start), ok);
         return true;
     }
-    while (*p < line.size() && !isspace((unsigned char)line[*p])) ++*p;
+    while (*p < line.size() && !isspace(static_cast<unsigned char>(line[*p]))) ++*p;
     *out = line.substr(start, *p - start);
     return true;
 }
@@ -141,8 +141,8 @@ std::string check_words(ScriptCommand* cmd) {
 
 std::string trim(const std::string& s) {
     size_t a = 0, b = s.size();
-    while (a < b && isspace((unsigned char)s[a])) ++a;
-    while (b > a && isspace((unsigned char)s[b - 1])) --b;
+    while (a < b && isspace(static_cast<unsigned char>(s[a]))) ++a;
+    while (b > a && isspace(static_cast<unsigned char>(s[b - 1]))) --b;
     return s.substr(a, b - a);
 }
 
@@ -168,7 +168,7 @@ ScriptParse parse_script(const std::string& text) {
         std::string name;
         bool ok = true;
         next_token(body, &p, &name, &ok);
-        for (char& c : name) c = (char)tolower((unsigned char)c);
+        for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
         const CommandForm* form = nullptr;
         for (const CommandForm& s : kForms)
             if (name == s.name) form = &s;
@@ -196,13 +196,13 @@ ScriptParse parse_script(const std::string& text) {
                 break;
             }
             cmd.args.push_back(arg);
-            if (form->text && (int)cmd.args.size() == form->fixed) break;
+            if (form->text && static_cast<int>(cmd.args.size()) == form->fixed) break;
         }
         if (!ok) {
             fail("unbalanced quotes or an unknown \\ escape");
             return result;
         }
-        if ((int)cmd.args.size() < form->fixed) {
+        if (static_cast<int>(cmd.args.size()) < form->fixed) {
             fail(name + " needs " + std::to_string(form->fixed) + " argument(s)");
             return result;
         }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "automation_script.h"
-#include "user_internal.h"
+#include "../user/user_internal.h"
 
 namespace zivo::automation {
 

@@ -1,6 +1,6 @@
 # Installation of the platform kernel library and the headers that callers of ZIVOJPEG need
 # (basic types and the memory handles of the DIBs the library returns). The export set is
-# completed and installed by jpeglib/extra.cmake.
+# completed and installed by jpeglib/install.cmake.
 include(GNUInstallDirs)
 install(TARGETS zivo_kernel EXPORT ZivoJpegTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

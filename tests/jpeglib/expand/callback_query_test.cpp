@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "expand_fixtures.h"
 #include "fixtures.h"
 #include "platform/kernel.h"
 #include "zivojpeg.h"
 
 namespace {
 
-void write_bytes(const std::string& name, const fixtures::Bytes& bytes) {
-    FILE* f = std::fopen(name.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
+using expand_test::write_file;
 
 std::vector<uint8_t> dib_bytes(HGLOBAL dib) {
     auto* p = static_cast<const uint8_t*>(GlobalLock(dib));
@@ -55,19 +51,19 @@ int16_t querying_meter(uint16_t done, uint16_t total, uint32_t) {
 }
 
 TEST(CallbackEntries, QueriesAndNestedExpansionsLeaveTheRunningExpansionAlone) {
-    std::string dir = fixtures::make_temp_dir("review");
+    std::string dir = fixtures::make_temp_dir("callback_query");
     ASSERT_FALSE(dir.empty());
     // The image: several strips, Annex K tables. The other file: other quantisation, optimised
     // Huffman tables and a restart interval, so any table it leaves behind changes the decoding.
     fixtures::EncoderSettings image_settings = fixtures::baseline_settings(3, {2, 2});
     std::string image = dir + "/image.jpg";
-    write_bytes(image, fixtures::make_jpeg(fixtures::photo(48, 64, 3, 5), image_settings));
+    write_file(image, fixtures::make_jpeg(fixtures::photo(48, 64, 3, 5), image_settings));
     fixtures::EncoderSettings other_settings = fixtures::baseline_settings(3, {2, 1});
     fixtures::set_quality(other_settings, 20);
     other_settings.optimise_huffman = true;
     other_settings.restart_interval = 1;
     other_file = dir + "/other.jpg";
-    write_bytes(other_file, fixtures::make_jpeg(fixtures::photo(40, 24, 3, 9), other_settings));
+    write_file(other_file, fixtures::make_jpeg(fixtures::photo(40, 24, 3, 9), other_settings));
 
     ASSERT_EQ(jdll_RegisterMeterProc(querying_meter, 0), 1);
     action = during::nothing;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "automation_internal.h"
-#include "dialog_internal.h"
+#include "../user/dialog_internal.h"
 #include "platform/automation.h"
 
 namespace zivo::automation {

@@ -1,4 +1,5 @@
-// A temporary directory for one test, removed with everything in it when the test ends.
+// What the kernel tests share: a temporary directory for one test, reading and writing small
+// files, and a working directory or an environment variable changed for one scope.
 #pragma once
 
 #include <unistd.h>
@@ -10,23 +11,9 @@
 #include <iterator>
 #include <string>
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zivo-kernel-XXXXXX");
-        if (!mkdtemp(pattern.data())) std::abort();
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+#include "temp_dir.h"
 
-  private:
-    std::string path_;
-};
+using zivo_test::TempDir;
 
 inline void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;

@@ -116,10 +116,10 @@ std::string normal_text(const std::string& s) {
     size_t tab = t.find('\t');
     if (tab != std::string::npos) t.resize(tab);
     size_t a = 0, b = t.size();
-    while (a < b && isspace((unsigned char)t[a])) ++a;
-    while (b > a && isspace((unsigned char)t[b - 1])) --b;
+    while (a < b && isspace(static_cast<unsigned char>(t[a]))) ++a;
+    while (b > a && isspace(static_cast<unsigned char>(t[b - 1]))) --b;
     t = t.substr(a, b - a);
-    for (char& c : t) c = (char)tolower((unsigned char)c);
+    for (char& c : t) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     return t;
 }
 
@@ -179,7 +179,7 @@ HWND find_control(const std::string& key) {
         for (HWND h : order) {
             Window* w = win(h);
             if (!w || (pass == 0 && !really_visible(w))) continue;
-            if (by_id ? w->id == (WORD)id : normal_text(w->text) == normal_text(key)) return h;
+            if (by_id ? w->id == static_cast<WORD>(id) : normal_text(w->text) == normal_text(key)) return h;
         }
     return 0;
 }
@@ -226,14 +226,14 @@ const KeyName kKeys[] = {
 
 bool key_code(const std::string& name, unsigned* vk) {
     std::string n = name;
-    for (char& c : n) c = (char)tolower((unsigned char)c);
+    for (char& c : n) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
     for (const KeyName& k : kKeys)
         if (n == k.name) {
             *vk = k.vk;
             return true;
         }
-    if (n.size() == 1 && isalnum((unsigned char)n[0])) {
-        *vk = (unsigned)toupper((unsigned char)n[0]);
+    if (n.size() == 1 && isalnum(static_cast<unsigned char>(n[0]))) {
+        *vk = static_cast<unsigned>(toupper(static_cast<unsigned char>(n[0])));
         return true;
     }
     return false;
@@ -248,7 +248,7 @@ bool press_key(const std::string& written) {
         size_t plus = rest.find('+');
         if (plus == std::string::npos || plus == 0 || plus + 1 >= rest.size()) break;
         std::string m = rest.substr(0, plus);
-        for (char& c : m) c = (char)tolower((unsigned char)c);
+        for (char& c : m) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
         if (m == "alt")
             modifiers |= input_alt, held.push_back(VK_MENU);
         else if (m == "shift")
@@ -284,7 +284,7 @@ int find_menu_entry(HMENU menu, const std::string& text) {
     for (size_t i = 0; i < m->items.size(); ++i)
         if (!(m->items[i].flags & MF_SEPARATOR) &&
             normal_text(m->items[i].text) == normal_text(text))
-            return (int)i;
+            return static_cast<int>(i);
     return -1;
 }
 
@@ -338,7 +338,7 @@ Step run_menu(const ScriptCommand& cmd) {
                  " (there are " + menu_entries(popup) + ")");
         return Step::failed;
     }
-    const MenuItem& item = menu_of(popup)->items[(size_t)index];
+    const MenuItem& item = menu_of(popup)->items[static_cast<size_t>(index)];
     if (item.flags & (MF_GRAYED | MF_DISABLED)) {
         fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the item " + quoted(cmd.args[level]) + " is disabled");
         return Step::failed;
@@ -429,7 +429,7 @@ Step run(const ScriptCommand& cmd) {
             fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the command is a number 0..65535");
             return Step::failed;
         }
-        PostMessage(main_window(), WM_COMMAND, (WPARAM)id, 0);
+        PostMessage(main_window(), WM_COMMAND, static_cast<WPARAM>(id), 0);
         return Step::done;
     }
     if (n == "click" || n == "dblclick" || n == "select" || n == "type" || n == "expect-text") {
@@ -455,10 +455,10 @@ Step run(const ScriptCommand& cmd) {
         } else if (n == "type") {
             SetFocus(control);
             for (char c : a[1])
-                push(input_kind::character, mouse_position(), 0, 0, (unsigned char)c);
+                push(input_kind::character, mouse_position(), 0, 0, static_cast<unsigned char>(c));
         } else {
             UINT m = n == "select" ? ZIVO_AM_SELECT : ZIVO_AM_DBLCLICK;
-            if (!SendMessage(control, m, 0, (LPARAM)a[1].c_str())) {
+            if (!SendMessage(control, m, 0, reinterpret_cast<LPARAM>(a[1].c_str()))) {
                 fail(ZIVO_EXIT_SCRIPT_ERROR, cmd,
                      "the control " + a[0] + " has no item " + quoted(a[1]));
                 return Step::failed;
@@ -472,7 +472,7 @@ Step run(const ScriptCommand& cmd) {
             fail(ZIVO_EXIT_SCRIPT_ERROR, cmd, "the position is two numbers (screen coordinates)");
             return Step::failed;
         }
-        push_click(POINT{(int)x, (int)y});
+        push_click(POINT{static_cast<int>(x), static_cast<int>(y)});
         return Step::done;
     }
     if (n == "key") {
@@ -604,9 +604,9 @@ bool automation_idle(bool blocking) {
             }
             if (!g_run.wait_started) {
                 g_run.wait_started = true;
-                g_run.wait_until = GetTickCount() + (DWORD)ms;
+                g_run.wait_until = GetTickCount() + static_cast<DWORD>(ms);
             }
-            if ((int32_t)(GetTickCount() - g_run.wait_until) < 0) {
+            if (static_cast<int32_t>(GetTickCount() - g_run.wait_until) < 0) {
                 usleep(2000);
                 return true;
             }
