@@ -17,14 +17,14 @@ namespace zj {
 constexpr int max_frame_components = 3;
 
 struct component_geometry {
-    int h = 1, v = 1;                 // Hi, Vi
-    int h_factor = 1, v_factor = 1;   // Hmax / Hi, Vmax / Vi: how often each sample repeats
-    uint32_t blocks_wide = 0;         // blocks per block row, padded to whole MCUs
-    uint32_t blocks_high = 0;         // block rows, padded to whole MCUs
-    uint32_t scan_blocks_wide = 0;    // the blocks a non-interleaved scan covers (A.2.2)
+    int h = 1, v = 1;                // Hi, Vi
+    int h_factor = 1, v_factor = 1;  // Hmax / Hi, Vmax / Vi: how often each sample repeats
+    uint32_t blocks_wide = 0;        // blocks per block row, padded to whole MCUs
+    uint32_t blocks_high = 0;        // block rows, padded to whole MCUs
+    uint32_t scan_blocks_wide = 0;   // the blocks a non-interleaved scan covers (A.2.2)
     uint32_t scan_blocks_high = 0;
-    size_t first = 0;                 // offset of the component's first block, in coefficients
-    size_t plane = 0;                 // offset of its sample rows for one MCU row, in samples
+    size_t first = 0;  // offset of the component's first block, in coefficients
+    size_t plane = 0;  // offset of its sample rows for one MCU row, in samples
 };
 
 struct frame_geometry {
@@ -33,8 +33,8 @@ struct frame_geometry {
     uint32_t width = 0, height = 0;
     uint32_t mcus_wide = 0, mcus_high = 0;  // of an interleaved scan
     component_geometry c[max_frame_components];
-    uint64_t coefficients = 0;  // in the whole buffer
-    uint64_t plane_samples = 0; // the sample rows of all components for one MCU row
+    uint64_t coefficients = 0;   // in the whole buffer
+    uint64_t plane_samples = 0;  // the sample rows of all components for one MCU row
 };
 
 // The geometry of a frame of `components` (1 or 3) with the factors given (1..4, the largest a
@@ -44,7 +44,7 @@ frame_geometry geometry_for(uint32_t width, uint32_t height, int components, con
 
 // The owner of the buffer: allocated cleared and locked for the expansion, freed however it ends.
 class coefficient_buffer {
-public:
+  public:
     coefficient_buffer() = default;
     ~coefficient_buffer();
     coefficient_buffer(const coefficient_buffer&) = delete;
@@ -67,7 +67,7 @@ public:
         return planes_ + k.plane + size_t(row) * k.blocks_wide * 8;
     }
 
-private:
+  private:
     HGLOBAL memory_ = 0;
     int16_t* coefficients_ = nullptr;
     int16_t* planes_ = nullptr;

@@ -5,7 +5,6 @@
 
 #include "block_decoder.h"
 
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -94,8 +94,8 @@ int16_t plan_scan(const extended_request& request, extended_frame& frame, scan_p
         plan.lenient_restarts = true;
     } else {
         bool dc = plan.ss == 0;
-        if (plan.se > 63 || plan.ss > plan.se || (dc && plan.se != 0) ||
-            (!dc && plan.count != 1) || ah > 13 || plan.al > 13)
+        if (plan.se > 63 || plan.ss > plan.se || (dc && plan.se != 0) || (!dc && plan.count != 1) ||
+            ah > 13 || plan.al > 13)
             return invalid();
         plan.kind = dc ? (ah ? scan_kind::dc_refine : scan_kind::dc_first)
                        : (ah ? scan_kind::ac_refine : scan_kind::ac_first);
@@ -224,9 +224,12 @@ int16_t decode_scan(extended_request& request, const extended_frame& frame,
 
 uint64_t source_length(const source_reader& in) {
     switch (in.kind) {
-        case SourceFile: return in.file_length;
-        case SourceMemDib: return uint64_t(in.total) + in.dib_left;
-        default: return 0;
+        case SourceFile:
+            return in.file_length;
+        case SourceMemDib:
+            return uint64_t(in.total) + in.dib_left;
+        default:
+            return 0;
     }
 }
 

@@ -54,16 +54,24 @@ int16_t classify_sampling(const frame_header& frame, const char* name, int16_t* 
             return fail(message::subsampling, name);
     *code = SAMPLING_ANY;
     const frame_component* k = frame.components;
-    bool chroma_full = count == 3 && k[1].horizontal_sampling == 1 &&
-                       k[1].vertical_sampling == 1 && k[2].horizontal_sampling == 1 &&
-                       k[2].vertical_sampling == 1;
+    bool chroma_full = count == 3 && k[1].horizontal_sampling == 1 && k[1].vertical_sampling == 1 &&
+                       k[2].horizontal_sampling == 1 && k[2].vertical_sampling == 1;
     if (!chroma_full) return 0;
     switch (k[0].horizontal_sampling << 4 | k[0].vertical_sampling) {
-        case 0x11: *code = SAMPLING_HR; break;
-        case 0x21: *code = SAMPLING_MR; break;
-        case 0x41: *code = SAMPLING_LR1; break;
-        case 0x22: *code = SAMPLING_LR2; break;
-        default: break;
+        case 0x11:
+            *code = SAMPLING_HR;
+            break;
+        case 0x21:
+            *code = SAMPLING_MR;
+            break;
+        case 0x41:
+            *code = SAMPLING_LR1;
+            break;
+        case 0x22:
+            *code = SAMPLING_LR2;
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -9,9 +9,9 @@
 
 #include <cstring>
 
+#include "formats/extended_frame.h"
 #include "formats/header_templates.h"
 #include "formats/jpeg_header_writer.h"
-#include "formats/extended_frame.h"
 #include "platform/kernel.h"
 #include "state/library_state.h"
 #include "state/messages.h"
@@ -256,8 +256,7 @@ action_result on_extended_frame(parse_state& s, uint16_t marker, uint32_t segmen
     if (payload_length < 6 || !make_available(r, 2 + 6)) return header_invalid(s);
     const uint8_t* p = r.at() + 2;
     int components = p[5];
-    if (int16_t refusal = refuse_frame_samples(p[0], components, r.name))
-        return {refusal, false};
+    if (int16_t refusal = refuse_frame_samples(p[0], components, r.name)) return {refusal, false};
     if (payload_length < uint32_t(6 + 3 * components) ||
         !make_available(r, uint32_t(2 + 6 + 3 * components)))
         return header_invalid(s);
@@ -298,7 +297,8 @@ action_result on_dht(parse_state& s, uint32_t segment_end) {
         uint8_t class_and_id = r.at()[0];
         int count = 0;
         for (int i = 1; i <= 16; ++i) count += r.at()[i];
-        bool dc = extended ? (class_and_id >> 4) == 0 : class_and_id == 0x00 || class_and_id == 0x01;
+        bool dc =
+            extended ? (class_and_id >> 4) == 0 : class_and_id == 0x00 || class_and_id == 0x01;
         int capacity = dc ? dc_symbol_limit : ac_symbol_limit;
         if (count > capacity || uint32_t(17 + count) > segment_end - start ||
             !counts_fit_code_space(r.at() + 1))

@@ -162,10 +162,8 @@ std::vector<batch_file> batch_files(const expand_options& o) {
 int run_expand(int argc, char** argv) {
     expand_options o;
     const command_option options[] = {
-        {"-q", nullptr, &o.quiet},
-        {"--baseline-only", nullptr, &o.baseline_only},
-        {"-d", "DIR", nullptr, &o.dir},
-        {"-t", "TYPE", nullptr, &o.type},
+        {"-q", nullptr, &o.quiet},      {"--baseline-only", nullptr, &o.baseline_only},
+        {"-d", "DIR", nullptr, &o.dir}, {"-t", "TYPE", nullptr, &o.type},
         {"-j", "N", nullptr, &o.jobs},
     };
     int code =

@@ -135,7 +135,9 @@ std::vector<damage> damages() {
          },
          {JPEG_BAD_DATA}},
         {"restart interval segment too short between scans",
-         [](const Bytes& s) { return inserted(s, scans_of(s).at(1).header, {0xFF, 0xDD, 0, 2}); },
+         [](const Bytes& s) {
+             return inserted(s, scans_of(s).at(1).header, {0xFF, 0xDD, 0, 2});
+         },
          {JPEG_BAD_DATA}},
         // Each scan decodes the whole frame: a 501st is refused. The copies are of a DC
         // refinement scan (one bit per block however often it comes) or a sequential one.
@@ -186,8 +188,8 @@ int expand_to_bmp(const std::string& jpeg, const std::string& bmp, bool* left) {
 TEST(DamagedScans, DecodeWhatIsThereOrStopWithStatus3Or5) {
     decoding_setting setting(EXTENDED_DECODING_ON);
     scratch dir;
-    for (const char* options : {"-progressive -sample 2x2 -restart 1", "-progressive -grayscale",
-                                "-sample 1x2 -scans"}) {
+    for (const char* options :
+         {"-progressive -sample 2x2 -restart 1", "-progressive -grayscale", "-sample 1x2 -scans"}) {
         SCOPED_TRACE(options);
         std::string script = dir.file("three.scans");
         fixtures::write_file(script, {'0', ':', ' ', '0', ' ', '6', '3', ' ', '0', ' ', '0', ';',
@@ -195,7 +197,9 @@ TEST(DamagedScans, DecodeWhatIsThereOrStopWithStatus3Or5) {
                                       '2', ':', ' ', '0', ' ', '6', '3', ' ', '0', ' ', '0', ';'});
         std::string o = options;
         if (o.ends_with("-scans")) o += " '" + script + "'";
-        const Bytes source = fixtures::read_file(progressive(dir, o, o.find("gray") == std::string::npos ? 3 : 1)).value();
+        const Bytes source =
+            fixtures::read_file(progressive(dir, o, o.find("gray") == std::string::npos ? 3 : 1))
+                .value();
         ASSERT_GE(scans_of(source).size(), 3u);
         bool sequential = o.find("-progressive") == std::string::npos;
         for (const damage& d : damages()) {
@@ -217,7 +221,8 @@ TEST(DamagedScans, DecodeWhatIsThereOrStopWithStatus3Or5) {
 TEST(DamagedScans, TruncatedFilesStopWithStatus3Or5OrDecodeTheScansBeforeTheCut) {
     decoding_setting setting(EXTENDED_DECODING_ON);
     scratch dir;
-    const Bytes source = fixtures::read_file(progressive(dir, "-progressive -restart 2", 3)).value();
+    const Bytes source =
+        fixtures::read_file(progressive(dir, "-progressive -restart 2", 3)).value();
     std::vector<scan_place> places = scans_of(source);
     for (size_t at = places.front().data; at < source.size(); at += source.size() / 23) {
         SCOPED_TRACE("cut at " + std::to_string(at));
@@ -239,12 +244,14 @@ TEST(CoefficientBuffer, ThatCannotBeHadIsRefusedWithStatus9) {
     decoding_setting setting(EXTENDED_DECODING_ON);
     scratch dir;
     Bytes source = fixtures::read_file(progressive(dir, "-progressive -sample 1x1", 3)).value();
-    for (size_t at = 2; at + 9 < source.size(); at += 2 + (size_t(source[at + 2]) << 8 | source[at + 3]))
+    for (size_t at = 2; at + 9 < source.size();
+         at += 2 + (size_t(source[at + 2]) << 8 | source[at + 3]))
         if (source[at + 1] == 0xC2) source = replaced(source, at + 5, {0xFF, 0xFF, 0xFF, 0xFF});
     std::string jpeg = dir.write("huge.jpg", source);
     extended_test::output o = extended_test::expand_to_function(jpeg, RGB_888);
     EXPECT_EQ(o.status, JPEG_SYSTEM_ERROR);
-    EXPECT_EQ(o.message, "  Memory Allocation Error (coefficient buffer) - abort in file: " + jpeg + "\n");
+    EXPECT_EQ(o.message,
+              "  Memory Allocation Error (coefficient buffer) - abort in file: " + jpeg + "\n");
 }
 
 }  // namespace

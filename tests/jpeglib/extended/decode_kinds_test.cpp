@@ -18,7 +18,7 @@ using extended_test::scratch;
 struct kind_case {
     std::string name;
     int width, height, components;
-    std::string command;  // {in} the picture, {out} the JPEG file
+    std::string command;      // {in} the picture, {out} the JPEG file
     std::string script = {};  // a scan script, written to {scans}
 };
 
@@ -104,8 +104,8 @@ TEST(ExtendedSequential, FrameWithFourTablesOfEachKindDecodesAsDjpegDoes) {
     fixtures::EncoderSettings s = fixtures::baseline_settings(3, {2, 1});
     s.dc = {fixtures::annex_k_luma_dc(), fixtures::annex_k_luma_dc(), fixtures::annex_k_chroma_dc(),
             fixtures::annex_k_chroma_dc()};
-    s.ac = {fixtures::annex_k_luma_ac(), fixtures::annex_k_chroma_ac(), fixtures::annex_k_chroma_ac(),
-            fixtures::annex_k_luma_ac()};
+    s.ac = {fixtures::annex_k_luma_ac(), fixtures::annex_k_chroma_ac(),
+            fixtures::annex_k_chroma_ac(), fixtures::annex_k_luma_ac()};
     const int dc_ids[3] = {1, 2, 3}, ac_ids[3] = {3, 2, 1};
     for (int c = 0; c < 3; ++c) {
         s.components[c].dc_table = dc_ids[c];
@@ -113,9 +113,10 @@ TEST(ExtendedSequential, FrameWithFourTablesOfEachKindDecodesAsDjpegDoes) {
     }
     fixtures::Encoded e = fixtures::encode(picture, s);
     std::vector<fixtures::Piece> layout = fixtures::default_layout(e);
-    layout.insert(layout.begin() + 1,
-                  fixtures::raw_piece(fixtures::dht_segment(
-                      {{0, 0, fixtures::annex_k_chroma_dc()}, {1, 0, fixtures::annex_k_chroma_ac()}})));
+    layout.insert(
+        layout.begin() + 1,
+        fixtures::raw_piece(fixtures::dht_segment(
+            {{0, 0, fixtures::annex_k_chroma_dc()}, {1, 0, fixtures::annex_k_chroma_ac()}})));
     fixtures::StreamOptions options;
     options.sof_marker = fixtures::kSOF1;
     fixtures::Bytes stream = fixtures::assemble(e, layout, options);

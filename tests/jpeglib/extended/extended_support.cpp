@@ -22,7 +22,8 @@ bool run(const std::string& command) {
 namespace {
 
 std::string replaced(std::string text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+    for (size_t at = text.find(key); at != std::string::npos;
+         at = text.find(key, at + value.size()))
         text.replace(at, key.size(), value);
     return text;
 }
@@ -36,9 +37,15 @@ output finish(int16_t status) {
 
 int output_bytes(uint16_t pixel_format) {
     switch (pixel_format) {
-        case MONO_8: case JPG_8: case MONO_8_NEG: return 1;
-        case RGB_565: case RGB_555: return 2;
-        default: return 3;
+        case MONO_8:
+        case JPG_8:
+        case MONO_8_NEG:
+            return 1;
+        case RGB_565:
+        case RGB_555:
+            return 2;
+        default:
+            return 3;
     }
 }
 
@@ -56,7 +63,8 @@ void collect(void* rows, jpeg_control*) {
         return;
     }
     auto* const* table = static_cast<uint8_t* const*>(rows);
-    for (int i = 0; i < 8; ++i) collected->insert(collected->end(), table[i], table[i] + strip_bytes / 8);
+    for (int i = 0; i < 8; ++i)
+        collected->insert(collected->end(), table[i], table[i] + strip_bytes / 8);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ namespace extended_test {
 
 // The library's extended decoding set to `setting` while the object lives.
 class decoding_setting {
-public:
+  public:
     explicit decoding_setting(int16_t setting) : previous_(jdll_SetExtendedDecoding(setting)) {}
     ~decoding_setting() { jdll_SetExtendedDecoding(previous_); }
     decoding_setting(const decoding_setting&) = delete;
     decoding_setting& operator=(const decoding_setting&) = delete;
 
-private:
+  private:
     int16_t previous_;
 };
 

@@ -25,8 +25,10 @@ TEST(LargeProgressiveExpansion, TakesTwoBytesPerCoefficient) {
     scratch dir;
     // Made outside this process, so that its peak memory is the expansion's.
     const std::string jpeg = dir.file("large.jpg");
-    ASSERT_TRUE(extended_test::run("convert -size 4000x3000 gradient:navy-orange -depth 8 ppm:- | "
-                                   "cjpeg -progressive -sample 2x2 -outfile '" + jpeg + "'"));
+    ASSERT_TRUE(
+        extended_test::run("convert -size 4000x3000 gradient:navy-orange -depth 8 ppm:- | "
+                           "cjpeg -progressive -sample 2x2 -outfile '" +
+                           jpeg + "'"));
     // 4:2:0 in MCUs of 16 x 16: 250 x 188 MCUs, each 4 luminance and 2 chrominance blocks of 64
     // coefficients; the sample rows of one MCU row: 16 rows of 4000 luminance samples and 8 of
     // 2000 for each chrominance component, padded to whole MCUs.
@@ -44,10 +46,11 @@ TEST(LargeProgressiveExpansion, TakesTwoBytesPerCoefficient) {
     extended_test::output o = extended_test::expand_to_function(jpeg, RGB_565, false);
     ASSERT_EQ(o.status, 0) << o.message;
     const long growth_kb = peak_resident_kb() - before;
-    std::printf("4000x3000 progressive 4:2:0: %llu coefficients, buffer %llu bytes (%.3f bytes "
-                "per coefficient); peak resident growth %ld KB\n",
-                (unsigned long long)coefficients, (unsigned long long)expected,
-                double(expected) / double(coefficients), growth_kb);
+    std::printf(
+        "4000x3000 progressive 4:2:0: %llu coefficients, buffer %llu bytes (%.3f bytes "
+        "per coefficient); peak resident growth %ld KB\n",
+        (unsigned long long)coefficients, (unsigned long long)expected,
+        double(expected) / double(coefficients), growth_kb);
     // Besides the buffer (whose pages are all written), at most a few megabytes: the strip and
     // input buffers, the library's tables.
     EXPECT_GT(growth_kb, long(expected / 1024) * 9 / 10);

@@ -59,7 +59,8 @@ fixtures::Bytes with_frame_byte(int offset_in_frame, uint8_t value, int componen
         s = fixtures::make_jpeg(fixtures::photo(48, 32, components, 2),
                                 fixtures::baseline_settings(components));
     for (const auto& segment : fixtures::list_segments(s))
-        if (segment.marker == fixtures::kSOF0) s.at(segment.offset + size_t(offset_in_frame)) = value;
+        if (segment.marker == fixtures::kSOF0)
+            s.at(segment.offset + size_t(offset_in_frame)) = value;
     return s;
 }
 
@@ -67,17 +68,18 @@ fixtures::Bytes with_frame_byte(int offset_in_frame, uint8_t value, int componen
 struct kind {
     std::string name;
     std::function<std::string(const scratch&)> make;
-    int16_t status_off;            // query and expansion with extended decoding off
-    std::string message_off;       // its message, before the file name
-    int16_t status_on;             // with it on (0: decoded)
-    std::string message_on = {};   // its message, before the file name
+    int16_t status_off;           // query and expansion with extended decoding off
+    std::string message_off;      // its message, before the file name
+    int16_t status_on;            // with it on (0: decoded)
+    std::string message_on = {};  // its message, before the file name
 };
 
 std::string cjpeg_file(const scratch& dir, const std::string& options, const std::string& name,
                        const std::string& script = {}) {
     std::string command = "cjpeg " + options;
     if (!script.empty()) {
-        fixtures::write_file(dir.file(name + ".scans"), fixtures::Bytes(script.begin(), script.end()));
+        fixtures::write_file(dir.file(name + ".scans"),
+                             fixtures::Bytes(script.begin(), script.end()));
         command += " -scans '" + dir.file(name + ".scans") + "'";
     }
     return extended_test::encode_with(dir, fixtures::photo(64, 48, 3, 4),
@@ -118,9 +120,9 @@ std::vector<kind> kinds() {
              return d.write("t.jpg", with_frame_byte(14, 0x21, 3, s));
          },
          JPEG_UNSUPPORTED, subsampling, JPEG_UNSUPPORTED, subsampling},
-        {"arithmetic-coded",
-         [](const scratch& d) { return cjpeg_file(d, "-arithmetic", "a.jpg"); }, JPEG_BAD_DATA,
-         header_invalid, JPEG_UNSUPPORTED, "  abort - arithmetic-coded JPEG not supported in file: "},
+        {"arithmetic-coded", [](const scratch& d) { return cjpeg_file(d, "-arithmetic", "a.jpg"); },
+         JPEG_BAD_DATA, header_invalid, JPEG_UNSUPPORTED,
+         "  abort - arithmetic-coded JPEG not supported in file: "},
         {"arithmetic-coded progressive",
          [](const scratch& d) { return cjpeg_file(d, "-arithmetic -progressive", "ap.jpg"); },
          JPEG_BAD_DATA, header_invalid, JPEG_UNSUPPORTED,
@@ -130,9 +132,8 @@ std::vector<kind> kinds() {
          JPEG_BAD_DATA, header_invalid, JPEG_UNSUPPORTED,
          "  abort - lossless JPEG not supported in file: "},
         {"hierarchical",
-         [](const scratch& d) { return d.write("h.jpg", with_frame_byte(1, 0xC5)); },
-         JPEG_BAD_DATA, header_invalid, JPEG_UNSUPPORTED,
-         "  abort - hierarchical JPEG not supported in file: "},
+         [](const scratch& d) { return d.write("h.jpg", with_frame_byte(1, 0xC5)); }, JPEG_BAD_DATA,
+         header_invalid, JPEG_UNSUPPORTED, "  abort - hierarchical JPEG not supported in file: "},
         {"12-bit", [](const scratch& d) { return d.write("12.jpg", with_frame_byte(4, 12)); },
          JPEG_BAD_DATA, header_invalid, JPEG_UNSUPPORTED,
          "  abort - 12-bit JPEG not supported in file: "},
@@ -194,8 +195,8 @@ TEST(OptIn, ExpandCommandDecodesUnlessBaselineOnly) {
     EXPECT_TRUE(extended_test::run(tool + "'" + jpeg + "' '" + dir.file("p.bmp") + "'"));
     ASSERT_TRUE(fixtures::read_file(dir.file("p.bmp")).has_value());
     std::string errors = dir.file("errors.txt");
-    int code = std::system((std::string(ZIVO_BIN_DIR) + "/zivojpeg expand --baseline-only '" + jpeg +
-                            "' '" + dir.file("q.bmp") + "' 2>'" + errors + "'")
+    int code = std::system((std::string(ZIVO_BIN_DIR) + "/zivojpeg expand --baseline-only '" +
+                            jpeg + "' '" + dir.file("q.bmp") + "' 2>'" + errors + "'")
                                .c_str());
     EXPECT_EQ(WEXITSTATUS(code), JPEG_BAD_DATA);
     auto text = fixtures::read_file(errors).value_or(fixtures::Bytes{});

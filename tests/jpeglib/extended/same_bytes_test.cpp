@@ -43,10 +43,10 @@ output to_described(const std::string& jpeg, const std::string& dir) {
     ctl.src = const_cast<char*>(jpeg.c_str());
     if (jpeg_dll_query(&ctl) != 0) return {};
     const std::string data = dir + "/out.raw", description = dir + "/OUT.HDR";
-    const std::string text = "F=" + data + "\nW=" + std::to_string(ctl.width) +
-                             "\nH=" + std::to_string(ctl.height) +
-                             "\nB=" + std::to_string(bytes_per_pixel) +
-                             "\nC=" + std::to_string(bytes_per_pixel == 3 ? RGB_888 : MONO_8) + "\n";
+    const std::string text =
+        "F=" + data + "\nW=" + std::to_string(ctl.width) + "\nH=" + std::to_string(ctl.height) +
+        "\nB=" + std::to_string(bytes_per_pixel) +
+        "\nC=" + std::to_string(bytes_per_pixel == 3 ? RGB_888 : MONO_8) + "\n";
     fixtures::write_file(description, fixtures::Bytes(text.begin(), text.end()));
     output o = extended_test::expand_to_file(jpeg, description);
     o.bytes = fixtures::read_file(data).value_or(fixtures::Bytes{});
@@ -74,9 +74,13 @@ const std::vector<destination>& colour_destinations() {
 
 const std::vector<destination>& grey_destinations() {
     static const std::vector<destination> all = {
-        {"DIB", to_dib},          {"BMP", to_file<bmp>},           {"TIFF", to_file<tif>},
-        {"Targa", to_file<tga>},  {"HDR", to_described<1>},
-        {"MONO_8", to_function<MONO_8>}, {"JPG_8", to_function<JPG_8>},
+        {"DIB", to_dib},
+        {"BMP", to_file<bmp>},
+        {"TIFF", to_file<tif>},
+        {"Targa", to_file<tga>},
+        {"HDR", to_described<1>},
+        {"MONO_8", to_function<MONO_8>},
+        {"JPG_8", to_function<JPG_8>},
         {"MONO_8_NEG", to_function<MONO_8_NEG>},
     };
     return all;
@@ -103,7 +107,8 @@ void expect_same_bytes(const std::string& a, int16_t setting_a, const std::strin
         ASSERT_EQ(first.status, 0) << first.message;
         ASSERT_EQ(second.status, 0) << second.message;
         ASSERT_FALSE(first.bytes.empty());
-        EXPECT_TRUE(first.bytes == second.bytes) << first.bytes.size() << " / " << second.bytes.size();
+        EXPECT_TRUE(first.bytes == second.bytes)
+            << first.bytes.size() << " / " << second.bytes.size();
     }
 }
 
@@ -165,9 +170,9 @@ TEST(BaselineThroughTheExtendedDecoder, WidePictureInSplitStripsGivesTheBaseline
 struct recoding_case {
     std::string name;
     int components;
-    std::string baseline;  // cjpeg options of the baseline file
-    std::string other;     // cjpeg options of the progressive or multi-scan file
-    std::string script;    // its scan script (cjpeg -scans), or empty
+    std::string baseline;    // cjpeg options of the baseline file
+    std::string other;       // cjpeg options of the progressive or multi-scan file
+    std::string script;      // its scan script (cjpeg -scans), or empty
     bool pads_coded = true;  // every scan holding the luminance is interleaved (A.2.2, A.2.3)
 };
 
@@ -191,13 +196,12 @@ TEST_P(SameCoefficientsCodedOtherwise, ExpandToTheBaselineFilesBytes) {
                                          fixtures::Bytes(c.script.begin(), c.script.end())));
         options += " -scans '" + dir.file("scans.txt") + "'";
     }
-    std::string other =
-        encode_with(dir, picture, "cjpeg " + c.baseline + " " + options + " -outfile {out} {in}",
-                    "o.jpg");
+    std::string other = encode_with(
+        dir, picture, "cjpeg " + c.baseline + " " + options + " -outfile {out} {in}", "o.jpg");
     ASSERT_FALSE(base.empty());
     ASSERT_FALSE(other.empty());
-    expect_same_bytes(base, EXTENDED_DECODING_OFF, other, EXTENDED_DECODING_ON,
-                      c.components == 1, dir.dir, c.pads_coded);
+    expect_same_bytes(base, EXTENDED_DECODING_OFF, other, EXTENDED_DECODING_ON, c.components == 1,
+                      dir.dir, c.pads_coded);
 }
 
 // Spectral selection and successive approximation of every kind, bands split at odd places.
@@ -216,21 +220,21 @@ const char* refinement_script =
 
 INSTANTIATE_TEST_SUITE_P(
     Codings, SameCoefficientsCodedOtherwise,
-    testing::Values(
-        recoding_case{"Progressive420", 3, "-sample 2x2", "-progressive", ""},
-        recoding_case{"Progressive444WithRestarts", 3, "-sample 1x1 -restart 1", "-progressive",
-                      ""},
-        recoding_case{"Progressive411", 3, "-sample 4x1 -quality 90", "-progressive", ""},
-        recoding_case{"RefinementScans422", 3, "-sample 2x1", "", refinement_script},
-        recoding_case{"RefinementScansWithRestarts", 3, "-sample 2x2 -restart 2", "",
-                      refinement_script},
-        recoding_case{"NonInterleaved420", 3, "-sample 2x2", "",
-                      "0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n", false},
-        recoding_case{"PartlyInterleaved444", 3, "-sample 1x1 -restart 3", "",
-                      "0: 0 63 0 0;\n1 2: 0 63 0 0;\n"},
-        recoding_case{"GreyProgressive", 1, "-grayscale", "-progressive", ""},
-        recoding_case{"GreyProgressiveWithRestarts", 1, "-grayscale -restart 1", "-progressive",
-                      ""}),
+    testing::Values(recoding_case{"Progressive420", 3, "-sample 2x2", "-progressive", ""},
+                    recoding_case{"Progressive444WithRestarts", 3, "-sample 1x1 -restart 1",
+                                  "-progressive", ""},
+                    recoding_case{"Progressive411", 3, "-sample 4x1 -quality 90", "-progressive",
+                                  ""},
+                    recoding_case{"RefinementScans422", 3, "-sample 2x1", "", refinement_script},
+                    recoding_case{"RefinementScansWithRestarts", 3, "-sample 2x2 -restart 2", "",
+                                  refinement_script},
+                    recoding_case{"NonInterleaved420", 3, "-sample 2x2", "",
+                                  "0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n", false},
+                    recoding_case{"PartlyInterleaved444", 3, "-sample 1x1 -restart 3", "",
+                                  "0: 0 63 0 0;\n1 2: 0 63 0 0;\n"},
+                    recoding_case{"GreyProgressive", 1, "-grayscale", "-progressive", ""},
+                    recoding_case{"GreyProgressiveWithRestarts", 1, "-grayscale -restart 1",
+                                  "-progressive", ""}),
     [](const testing::TestParamInfo<recoding_case>& info) { return info.param.name; });
 
 // ---- Samplings no code names ----------------------------------------------------------------

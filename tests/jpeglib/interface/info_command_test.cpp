@@ -66,8 +66,10 @@ TEST(InfoCommand, DescribesA420File) {
 TEST(InfoCommand, DescribesAProgressiveFileWithItsScans) {
     jb::temp_dir dir;
     std::string script = dir.file("scans.txt");
-    ASSERT_TRUE(jb::run("printf '0 1 2: 0 0 0 1;\\n0: 1 63 0 0;\\n1: 1 63 0 0;\\n2: 1 63 0 0;\\n"
-                        "0 1 2: 0 0 1 0;\\n' > '" + script + "'"));
+    ASSERT_TRUE(
+        jb::run("printf '0 1 2: 0 0 0 1;\\n0: 1 63 0 0;\\n1: 1 63 0 0;\\n2: 1 63 0 0;\\n"
+                "0 1 2: 0 0 1 0;\\n' > '" +
+                script + "'"));
     std::string file = cjpeg(dir, "p.jpg", "-sample 2x2 -scans '" + script + "'");
     command_result r = run_info("'" + file + "'");
     EXPECT_EQ(r.exit_code, 0) << r.out;

@@ -880,14 +880,14 @@ quit
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFile,
-    testing::Values(
-        bad_file_case{"truncated", "Expansion Failed: \"{FILE}\"", false,
-                      "Expansion Failed: \"{FILE}\""},
-        bad_file_case{"arithmetic", "Unsupported File Format:  {FILE}", true,
-                      "Error opening '{FILE}'"},
-        bad_file_case{"twelve_bit", "Unsupported File Format:  {FILE}", true,
-                      "Error opening '{FILE}'"},
-        bad_file_case{"text", "Unsupported File Format:  {FILE}", true, "Error opening '{FILE}'"}),
+    testing::Values(bad_file_case{"truncated", "Expansion Failed: \"{FILE}\"", false,
+                                  "Expansion Failed: \"{FILE}\""},
+                    bad_file_case{"arithmetic", "Unsupported File Format:  {FILE}", true,
+                                  "Error opening '{FILE}'"},
+                    bad_file_case{"twelve_bit", "Unsupported File Format:  {FILE}", true,
+                                  "Error opening '{FILE}'"},
+                    bad_file_case{"text", "Unsupported File Format:  {FILE}", true,
+                                  "Error opening '{FILE}'"}),
     [](const testing::TestParamInfo<bad_file_case>& info) { return std::string(info.param.name); });
 
 // --- Dropped files -----------------------------------------------------------------------------
