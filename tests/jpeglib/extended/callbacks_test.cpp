@@ -64,7 +64,9 @@ TEST(ExtendedCallbacks, MeterSeesTwoPassesRisingToTheEnd) {
     bool first_pass = false, second_pass = false;
     for (size_t i = 0; i + 1 < meter_calls.size(); ++i) {
         EXPECT_EQ(meter_calls[i].second, 200);
-        if (i > 0) EXPECT_GE(meter_calls[i].first, meter_calls[i - 1].first);
+        if (i > 0) {
+            EXPECT_GE(meter_calls[i].first, meter_calls[i - 1].first);
+        }
         first_pass = first_pass || meter_calls[i].first < 100;
         second_pass = second_pass || meter_calls[i].first > 100;
     }
