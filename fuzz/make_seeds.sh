@@ -6,7 +6,7 @@
 set -euo pipefail
 out=$1
 jpegenc=$2
-mkdir -p "$out"/{jpeg,jpg,header,source_function,compact,identify,bmp,tga,tif,hdr,ini}
+mkdir -p "$out"/{jpeg,jpg,header,source_function,compact,identify,bmp,tga,tif,hdr,ini,extended}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -51,6 +51,25 @@ for s in 1x1 2x1 2x2; do
 done
 cjpeg -quality 50 -grayscale "$tmp/p.pgm" >"$out/jpeg/cjpeg-grey.jpg"
 cjpeg -optimize -restart 1B "$tmp/p.ppm" >"$out/jpeg/cjpeg-opt.jpg"
+
+# ---- Streams for the extended decoding: progressive, multi-scan, odd samplings -----------------
+printf '0 1 2: 0 0 0 1;\n0: 1 5 0 2;\n0: 6 63 0 2;\n1: 1 63 0 1;\n2: 1 63 0 1;\n0: 1 63 2 1;\n0: 1 63 1 0;\n1: 1 63 1 0;\n2: 1 63 1 0;\n0 1 2: 0 0 1 0;\n' \
+  >"$tmp/prog.scans"
+cjpeg -progressive -sample 2x2 "$tmp/p.ppm" >"$tmp/extended-progressive-2x2.jpg"
+cjpeg -progressive -sample 1x1 -restart 1 "$tmp/p.ppm" >"$tmp/extended-progressive-r.jpg"
+cjpeg -progressive -grayscale "$tmp/p.pgm" >"$tmp/extended-progressive-grey.jpg"
+cjpeg -scans "$tmp/prog.scans" -sample 1x2 "$tmp/p.ppm" >"$tmp/extended-refine-1x2.jpg"
+printf '0: 0 63 0 0;\n1: 0 63 0 0;\n2: 0 63 0 0;\n' >"$tmp/three.scans"
+cjpeg -scans "$tmp/three.scans" -sample 2x1,1x2,1x1 "$tmp/p.ppm" >"$tmp/extended-separate-odd.jpg"
+cjpeg -sample 1x2 "$tmp/p.ppm" >"$tmp/extended-sampling-1x2.jpg"
+cjpeg -sample 1x1,2x2,2x2 "$tmp/p.ppm" >"$tmp/extended-luma-subsampled.jpg"
+# The target reads a choice byte first (destination and pixel format), as source_function's.
+i=0
+for f in "$tmp"/extended-*.jpg; do
+  prefixed $(((i * 7) % 40)) "$f" "$out/extended/$(basename "$f")"
+  prefixed $(((i * 7 + 1) % 40)) "$f" "$out/extended/b-$(basename "$f")"
+  i=$((i + 1))
+done
 
 # ---- Compact files (16-byte header, entropy-coded data, EOI) ----------------------------------
 "$jpegenc" --size 16x16 --form compact -o "$tmp/mr.cmp" >/dev/null

@@ -60,6 +60,8 @@ void detect_display(HWND window) {
         if (jdll_GetZivoDefPal(palette) == 0) PostQuitMessage(kExitNoPalette);
         GlobalUnlock(viewer.default_logpalette);
     }
+    // The viewer displays and expands progressive, multi-scan and any-sampling JPEG files too.
+    jdll_SetExtendedDecoding(EXTENDED_DECODING_ON);
     ReleaseDC(window, dc);
 }
 

@@ -8,7 +8,9 @@
 // mild noise: flat and busy blocks, so the entropy decoder sees both long zero runs and dense
 // coefficients) at 2268x1512, then each PICTURE given (PPM, PGM or JPEG; a JPEG is decoded by
 // djpeg first, so that every case is compressed alike). Each picture is compressed by cjpeg in
-// 4:2:0, 4:2:2, 4:4:4 and grey at quality 85 and 95.
+// 4:2:0, 4:2:2, 4:4:4 and grey at quality 85 and 95, and progressive (cjpeg -progressive, the
+// "p" rows, decoded through the library's extended decoding) in 4:2:0 and 4:4:4 at 85 and 95
+// and grey at 85.
 //
 // The machine this runs on is usually shared: the decoders run in turns (one run of each per
 // round, ROUNDS rounds after one warm-up round), so that a disturbance hits all of them alike,
@@ -313,10 +315,17 @@ int main(int argc, char** argv) {
         const char* name;
         const char* sample;  // cjpeg's -sample, none for grey
         int quality;
+        bool progressive = false;  // cjpeg -progressive: our extended decoding
     };
-    const bench_case cases[] = {{"4:2:0", "2x2", 85},  {"4:2:2", "2x1", 85}, {"4:4:4", "1x1", 85},
-                                {"grey", nullptr, 85}, {"4:2:0", "2x2", 95}, {"4:2:2", "2x1", 95},
-                                {"4:4:4", "1x1", 95},  {"grey", nullptr, 95}};
+    const bench_case cases[] = {
+        {"4:2:0", "2x2", 85},        {"4:2:2", "2x1", 85},        {"4:4:4", "1x1", 85},
+        {"grey", nullptr, 85},       {"4:2:0", "2x2", 95},        {"4:2:2", "2x1", 95},
+        {"4:4:4", "1x1", 95},        {"grey", nullptr, 95},       {"p4:2:0", "2x2", 85, true},
+        {"p4:4:4", "1x1", 85, true}, {"p4:2:0", "2x2", 95, true}, {"p4:4:4", "1x1", 95, true},
+        {"pgrey", nullptr, 85, true}};
+    // Progressive streams are decoded by the library's extended decoding (baseline ones as
+    // before: the setting leaves them to the baseline decoder).
+    jdll_SetExtendedDecoding(EXTENDED_DECODING_ON);
     std::printf("CPU: %s\nlibrary: %s\nmedians of %d rounds, decoders in turns\n",
                 cpu_model().c_str(), ZIVO_BENCH_BUILD, rounds);
     for (const picture& p : pictures)
@@ -336,6 +345,7 @@ int main(int argc, char** argv) {
             c.components = s.sample ? 3 : 1;
             std::vector<std::string> args = {"-quality", std::to_string(s.quality)};
             if (s.sample) args.insert(args.end(), {"-sample", s.sample});
+            if (s.progressive) args.push_back("-progressive");
             auto stream = fixtures::cjpeg(s.sample ? p.image : grey, args);
             if (!stream) {
                 std::fprintf(stderr, "cjpeg failed for %s %s\n", p.name.c_str(), s.name);

@@ -19,13 +19,6 @@ namespace {
 
 using namespace lookahead;
 
-// F.2.2.1 EXTEND: an s-bit value whose top bit is 0 stands for r - 2^s + 1 (16-bit arithmetic).
-inline int16_t extend(uint32_t r, int s) {
-    if (s == 0) return 0;
-    if ((r >> (s - 1)) == 0) return int16_t(r - (1u << s) + 1);
-    return int16_t(r);
-}
-
 // A copy of natural_order local to this library, reached without an indirection.
 struct local_order {
     uint8_t v[64];
@@ -233,10 +226,8 @@ inline bool dc_difference(block_bits& b, const dc_huffman_table& dc, int16_t& di
 // chosen by a flag rather than by the table's address, which not every compiler accepts as a
 // template argument when the table is a member of a constant.
 template <bool natural, bool unbounded>
-int16_t decode_block_with(block_bits& b, int16_t predictor, int table_class,
-                          int16_t* __restrict out) {
-    const dc_huffman_table& dc = dc_tables[table_class & 1];
-    const ac_huffman_table& ac = ac_tables[table_class & 1];
+int16_t decode_block_with(block_bits& b, int16_t predictor, const dc_huffman_table& dc,
+                          const ac_huffman_table& ac, int16_t* __restrict out) {
     const uint32_t* __restrict table = ac.decoded;
     std::memset(out, 0, 64 * sizeof(int16_t));
 
@@ -270,15 +261,15 @@ int16_t decode_block_with(block_bits& b, int16_t predictor, int table_class,
 }
 
 template <bool natural>
-int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class,
-                          int16_t* coefficients) {
+int16_t decode_block_into(bit_reader& reader, int16_t predictor, const dc_huffman_table& dc,
+                          const ac_huffman_table& ac, int16_t* coefficients) {
     block_bits b{reader.bits, reader.count, reader.data, reader.next, reader.size, reader.skipped};
     if (b.count < 64 && reader.next + block_input_bound <= reader.size) {
-        predictor = decode_block_with<natural, true>(b, predictor, table_class, coefficients);
+        predictor = decode_block_with<natural, true>(b, predictor, dc, ac, coefficients);
         // Only the counted bits stay: the bit reader keeps none below them.
         b.bits = b.count ? b.bits & (~uint64_t(0) << (64 - b.count)) : 0;
     } else {
-        predictor = decode_block_with<natural, false>(b, predictor, table_class, coefficients);
+        predictor = decode_block_with<natural, false>(b, predictor, dc, ac, coefficients);
     }
     reader.bits = b.bits;
     reader.count = b.count;
@@ -290,12 +281,19 @@ int16_t decode_block_into(bit_reader& reader, int16_t predictor, int table_class
 }  // namespace
 
 int16_t decode_block(bit_reader& r, int16_t predictor, int table_class, int16_t coefficients[64]) {
-    return decode_block_into<false>(r, predictor, table_class, coefficients);
+    return decode_block_into<false>(r, predictor, dc_tables[table_class & 1],
+                                    ac_tables[table_class & 1], coefficients);
 }
 
 int16_t decode_block_natural(bit_reader& r, int16_t predictor, int table_class,
                              int16_t coefficients[64]) {
-    return decode_block_into<true>(r, predictor, table_class, coefficients);
+    return decode_block_into<true>(r, predictor, dc_tables[table_class & 1],
+                                   ac_tables[table_class & 1], coefficients);
+}
+
+int16_t decode_block_with(bit_reader& r, int16_t predictor, const dc_huffman_table& dc,
+                          const ac_huffman_table& ac, int16_t coefficients[64]) {
+    return decode_block_into<false>(r, predictor, dc, ac, coefficients);
 }
 
 }  // namespace zj

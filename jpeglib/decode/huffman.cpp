@@ -106,7 +106,10 @@ int ac_search(const ac_huffman_table& t, uint16_t window, int& index) {
 
 // C.2 (Generate_size_table, Generate_code_table), codes kept left-aligned in 16 bits.
 void derive_dc_table(const uint8_t* bits_and_values, int count, int table_class) {
-    dc_huffman_table& t = dc_tables[table_class & 1];
+    derive_dc_table_into(dc_tables[table_class & 1], bits_and_values, count);
+}
+
+void derive_dc_table_into(dc_huffman_table& t, const uint8_t* bits_and_values, int count) {
     const uint8_t* bits = bits_and_values;
     const uint8_t* huffval = bits_and_values + 16;
     int n = symbol_count(bits, count, dc_capacity);
@@ -139,7 +142,10 @@ void derive_dc_table(const uint8_t* bits_and_values, int count, int table_class)
 
 // F.2.2.3 (Decoder_tables): MINCODE per length as left-aligned first codes, VALPTR as counts.
 void derive_ac_table(const uint8_t* bits_and_values, int count, int table_class) {
-    ac_huffman_table& t = ac_tables[table_class & 1];
+    derive_ac_table_into(ac_tables[table_class & 1], bits_and_values, count);
+}
+
+void derive_ac_table_into(ac_huffman_table& t, const uint8_t* bits_and_values, int count) {
     const uint8_t* bits = bits_and_values;
     const uint8_t* huffval = bits_and_values + 16;
     int n = symbol_count(bits, count, ac_capacity);

@@ -59,6 +59,10 @@ struct ac_huffman_table {
     uint32_t decoded[1 << lookahead_bits] = {};
 };
 
+// The same derivations into a table of the caller's (the extended decoder's, by destination).
+void derive_dc_table_into(dc_huffman_table& t, const uint8_t* bits_and_values, int count);
+void derive_ac_table_into(ac_huffman_table& t, const uint8_t* bits_and_values, int count);
+
 // The library's four tables; they persist from one image to the next.
 extern dc_huffman_table dc_tables[2];
 extern ac_huffman_table ac_tables[2];

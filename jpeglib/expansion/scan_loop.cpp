@@ -15,6 +15,8 @@
 #include "decode/table_memory.h"
 #include "decode/upsampling.h"
 #include "expansion/buffer_sizes.h"
+#include "expansion/entropy_input.h"
+#include "expansion/extended_expansion.h"
 #include "expansion/header_tables.h"
 #include "expansion/strip_output.h"
 #include "formats/jpeg_header_parser.h"
@@ -89,54 +91,17 @@ struct engine {
 
 // ---- Input -------------------------------------------------------------------------------------
 // The reader sees only the bytes the source delivered: beyond them it reads zeros, and the end
-// check below stops the scan once it has gone past them.
-void start_reader(engine& e, uint32_t offset, int bit_index) {
-    reader_start(e.reader, e.source.buf, e.source.valid, offset, bit_index);
-}
-
-// Moves the unread tail to the front of the buffer and fills the room behind it from the
-// source. The refill comes when fewer than the margin, or than half the buffer, remain
-// unread: an MCU larger than the margin must still find all its bytes in the buffer.
+// check stops the scan once it has gone past them (expansion/entropy_input).
 int16_t refill(engine& e) {
-    source_reader& in = e.source;
-    if (in.exhausted) return 0;
-    // The next byte to take into the read-ahead lies at or after the position: while it is
-    // short of the margin, so is the position, and no refill is due.
-    uint32_t margin = e.margin > in.size / 2 ? e.margin : in.size / 2;
-    if (e.reader.next + margin < in.size) return 0;
-    bit_position at = reader_position(e.reader);
-    if (at.offset == 0 || at.offset + margin < in.size) return 0;
-    in.pos = at.offset < in.valid ? uint32_t(at.offset) : in.valid;
-    if (!refill_source(in)) return in.failure;
-    start_reader(e, 0, at.bit_index);
-    return 0;
-}
-
-// True once the reader has gone past the last byte the source delivered.
-bool past_delivered_data(const engine& e) {
-    // Every read-ahead byte that still holds unread bits came from before `next`: while
-    // `next` less those bytes is short of the delivered data, the position is too.
-    size_t held = static_cast<size_t>((e.reader.count + 7) >> 3);
-    if (e.reader.next < e.source.valid + held) return false;
-    bit_position at = reader_position(e.reader);
-    return at.offset > e.source.valid || (at.offset == e.source.valid && at.bit_index != 7);
+    return refill_entropy(e.source, e.reader, e.margin);
 }
 
 int16_t check_reader(engine& e) {
-    if (!past_delivered_data(e)) return 0;
-    if (e.source.exhausted) return fail(message::premature_end, e.source.name);
-    // The MCU ran past a full buffer: no correct data is that large.
-    return fail(message::invalid_jpeg, e.source.name);
+    return check_entropy_reader(e.source, e.reader);
 }
 
-// The entropy-coded data starts where the header parser left the reader; when a segment's
-// length carried the position past the bytes read, the source is read on to it first.
 int16_t first_input(engine& e) {
-    source_reader& in = e.source;
-    while (in.pos > in.valid && !in.exhausted)
-        if (!refill_source(in)) return in.failure;
-    start_reader(e, in.pos < in.valid ? in.pos : in.valid, 7);
-    return 0;
+    return first_entropy_input(e.source, e.reader);
 }
 
 // ---- Set-up ------------------------------------------------------------------------------------
@@ -361,6 +326,10 @@ int16_t expand(engine& e) {
     if (e.tables_only) {
         e.ctl->content = CONTENT_TABLES_ONLY;
         return 0;
+    }
+    if (e.header.extended) {  // extended decoding: the scans go to the coefficient buffer
+        extended_request request{e.ctl, e.header, e.source, e.dest, e.layout};
+        return expand_extended(request);
     }
     return run_strips(e);
 }

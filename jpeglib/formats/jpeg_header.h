@@ -19,6 +19,7 @@ struct frame_component {
 
 // Frame header (B.2.2). Only one- and three-component frames are decoded.
 struct frame_header {
+    uint8_t process = 0xC0;         // the SOFn marker's second byte (Table B.1)
     uint8_t precision = 0;          // P
     uint16_t lines = 0;             // Y
     uint16_t samples_per_line = 0;  // X
@@ -40,6 +41,7 @@ struct scan_header {
     uint8_t spectral_start = 0;  // Ss
     uint8_t spectral_end = 0;    // Se
     uint8_t approximation = 0;   // Ah (high nibble) and Al (low nibble)
+    bool whole = false;          // the segment was all there: the fields above were read
 };
 
 // Quantisation table definition (B.2.4.1), 8-bit precision: Qk in zig-zag order.
@@ -47,6 +49,23 @@ struct quant_table_definition {
     bool defined = false;
     int16_t values[64] = {};
 };
+
+// The bytes of one table of precision Pq (0: 8-bit, 1: 16-bit) with its Pq/Tq byte.
+constexpr uint32_t quant_table_bytes(int precision) {
+    return 1 + 64 * (precision ? 2 : 1);
+}
+
+// Reads a table (its Pq/Tq byte, then the 64 values, 16-bit ones most significant byte first)
+// into `table`; a 16-bit value above 32767, beyond what a decoder of 8-bit samples can use, is
+// taken as 32767.
+inline void read_quant_values(const uint8_t* definition, quant_table_definition& table) {
+    bool wide = (definition[0] >> 4) != 0;
+    for (int k = 0; k < 64; ++k) {
+        int v = wide ? definition[1 + 2 * k] << 8 | definition[2 + 2 * k] : definition[1 + k];
+        table.values[k] = int16_t(v > 32767 ? 32767 : v);
+    }
+    table.defined = true;
+}
 
 // Symbols a Huffman table of each class can hold: DC categories 0..11 (F.1.2.1), AC run/size
 // symbols (F.1.2.2).
@@ -60,10 +79,30 @@ struct huffman_table_definition {
     uint8_t bits_and_values[16 + 256] = {};  // L1..L16, then the values
 };
 
+// The Huffman tables in force for the extended decoder, by class and destination (Tc, Th 0..3):
+// the last definition of each, before the first scan and then between the scans.
+struct destination_tables {
+    huffman_table_definition dc[4];
+    huffman_table_definition ac[4];
+    bool dc_defined[4] = {};
+    bool ac_defined[4] = {};
+};
+
+// True when the 16 code-length counts can be assigned canonical codes (C.2).
+inline bool counts_fit_code_space(const uint8_t* counts) {
+    long available = 1;
+    for (int length = 0; length < 16; ++length) {
+        available = available * 2 - counts[length];
+        if (available < 0) return false;
+    }
+    return true;
+}
+
 // The tables a stream carries, in the order they are to be installed.
 struct header_tables {
     quant_table_definition quant[4];      // by Tq: the last 8-bit table given for each
-    int quant_read = 0;                   // 8-bit tables read (16-bit ones are ignored)
+    int quant_read = 0;                   // 8-bit tables read (16-bit ones too with extended
+                                          // decoding on; ignored otherwise)
     huffman_table_definition huffman[4];  // at most four per stream, in order
     int huffman_read = 0;
 };
@@ -79,6 +118,11 @@ struct jpeg_header {
     header_tables tables;
     uint16_t restart_interval = 0;  // Ri of the stream's last DRI, 0 for none
     int adobe_transform = -1;       // -1: no Adobe segment
+    // Extended decoding on: the frame is one the baseline decoder cannot take (another process,
+    // more scans or another scan layout, a sampling no code names, tables it cannot select),
+    // or every frame when the setting asks for all; its scans go to the coefficient buffer.
+    bool extended = false;
+    destination_tables huffman_in_force;  // filled only while extended decoding is on
 };
 
 }  // namespace zj

@@ -9,9 +9,11 @@
 
 #include <cstring>
 
+#include "formats/extended_frame.h"
 #include "formats/header_templates.h"
 #include "formats/jpeg_header_writer.h"
 #include "platform/kernel.h"
+#include "state/library_state.h"
 #include "state/messages.h"
 
 namespace zj {
@@ -89,6 +91,8 @@ struct parse_state {
     uint32_t data_position = 0;  // the same in the reader's terms (a compact head is rebuilt)
     bool stopped_at_marker = false;
     int32_t y_quality = 0, c_quality = 0;
+    // Extended decoding is on: the frames, tables and scans it decodes are read as well.
+    bool extended_decoding = lib.extended_decoding != EXTENDED_DECODING_OFF;
 };
 
 void note_table_segment(parse_state& s) {
@@ -163,23 +167,23 @@ action_result on_app14(parse_state& s, uint32_t payload_length) {
 }
 
 // DQT (B.2.4.1): each 8-bit table goes to its destination Tq, a later one replacing an earlier
-// one; a 16-bit table (not baseline) ends the reading of its segment.
+// one; a 16-bit table (not baseline) ends the reading of its segment, unless extended decoding
+// reads it (encoders write them for coarse tables, under SOF1 or SOF2 frames).
 action_result on_dqt(parse_state& s, uint32_t segment_end) {
     source_reader& r = s.r;
     note_table_segment(s);
-    constexpr uint32_t table_bytes = 1 + 64;
     uint32_t start = r.offset() + 2;
     if (segment_end <= start) return header_invalid(s);
     while (start < segment_end) {
         seek_to(r, start);
         if (!make_available(r, 1)) return incomplete(s);
         uint8_t precision_and_id = r.at()[0];
-        if (precision_and_id >> 4) break;
+        int precision = precision_and_id >> 4;
+        if (precision && !(s.extended_decoding && precision == 1)) break;
+        uint32_t table_bytes = quant_table_bytes(precision);
         if (segment_end - start < table_bytes) return header_invalid(s);
         if (!make_available(r, table_bytes)) return incomplete(s);
-        quant_table_definition& table = s.header.tables.quant[precision_and_id & 3];
-        for (int k = 0; k < 64; ++k) table.values[k] = r.at()[1 + k];
-        table.defined = true;
+        read_quant_values(r.at(), s.header.tables.quant[precision_and_id & 3]);
         ++s.header.tables.quant_read;
         start += table_bytes;
     }
@@ -240,14 +244,42 @@ action_result on_sof0(parse_state& s, uint32_t segment_length) {
     return {};
 }
 
-// True when the 16 code-length counts can be assigned canonical codes (C.2).
-bool counts_fit_code_space(const uint8_t* counts) {
-    long available = 1;
-    for (int length = 0; length < 16; ++length) {
-        available = available * 2 - counts[length];
-        if (available < 0) return false;
+// Extended decoding on: any SOFn (B.2.2). The coding processes it does not decode are refused
+// by name; SOF0, SOF1 and SOF2 frames of 8-bit precision and one or three components are read
+// with their sampling factors, which must be 1..4 and divide the largest ones.
+action_result on_extended_frame(parse_state& s, uint16_t marker, uint32_t segment_length) {
+    source_reader& r = s.r;
+    s.mix = segment_mix::other;
+    s.header.frame_found = true;
+    if (int16_t refusal = refuse_frame_process(marker, r.name)) return {refusal, false};
+    uint32_t payload_length = segment_length >= 2 ? segment_length - 2 : 0;
+    if (payload_length < 6 || !make_available(r, 2 + 6)) return header_invalid(s);
+    const uint8_t* p = r.at() + 2;
+    int components = p[5];
+    if (int16_t refusal = refuse_frame_samples(p[0], components, r.name)) return {refusal, false};
+    if (payload_length < uint32_t(6 + 3 * components) ||
+        !make_available(r, uint32_t(2 + 6 + 3 * components)))
+        return header_invalid(s);
+    p = r.at() + 2;
+    frame_header& frame = s.header.frame;
+    frame.process = uint8_t(marker & 0xFF);
+    frame.precision = p[0];
+    frame.lines = be16(p + 1);
+    frame.samples_per_line = be16(p + 3);
+    frame.component_count = uint8_t(components);
+    for (int i = 0; i < components && i < 3; ++i) {
+        const uint8_t* c = p + 6 + 3 * i;
+        frame.components[i] = {c[0], uint8_t(c[1] >> 4), uint8_t(c[1] & 15), uint8_t(c[2] & 3)};
     }
-    return true;
+    if (frame.samples_per_line == 0) return header_invalid(s);
+    if (frame.lines == 0) return failed(s, message::unsupported_format);
+    s.info->components = uint16_t(components);
+    s.info->sampling = 0;
+    if (components != 1 && components != 3) return {};  // refused by the checks after the scan
+    int16_t code = 0;
+    if (int16_t status = classify_sampling(frame, r.name, &code)) return {status, false};
+    s.info->sampling = uint32_t(code);
+    return {};
 }
 
 // DHT (B.2.4.2): at most four tables per stream, kept in the order they come.
@@ -256,23 +288,31 @@ action_result on_dht(parse_state& s, uint32_t segment_end) {
     header_tables& tables = s.header.tables;
     note_table_segment(s);
     uint32_t start = r.offset() + 2;
-    while (start < segment_end && tables.huffman_read < 4) {
+    // Extended decoding reads every table of the segment, by its class and destination.
+    const bool extended = s.extended_decoding;
+    while (start < segment_end && (tables.huffman_read < 4 || extended)) {
         if (segment_end - start < 17) return header_invalid(s);
         seek_to(r, start);
         if (!make_available(r, 17)) return header_invalid(s);
         uint8_t class_and_id = r.at()[0];
         int count = 0;
         for (int i = 1; i <= 16; ++i) count += r.at()[i];
-        bool dc = class_and_id == 0x00 || class_and_id == 0x01;
+        bool dc =
+            extended ? (class_and_id >> 4) == 0 : class_and_id == 0x00 || class_and_id == 0x01;
         int capacity = dc ? dc_symbol_limit : ac_symbol_limit;
         if (count > capacity || uint32_t(17 + count) > segment_end - start ||
             !counts_fit_code_space(r.at() + 1))
             return header_invalid(s);
+        if (extended && (class_and_id >> 4 > 1 || (class_and_id & 15) > 3))
+            return header_invalid(s);
         if (!make_available(r, uint32_t(17 + count))) return header_invalid(s);
-        huffman_table_definition& table = tables.huffman[tables.huffman_read++];
-        table.class_and_id = class_and_id;
-        table.count = uint16_t(count);
-        std::memcpy(table.bits_and_values, r.at() + 1, size_t(16 + count));
+        if (tables.huffman_read < 4) {
+            huffman_table_definition& table = tables.huffman[tables.huffman_read++];
+            table.class_and_id = class_and_id;
+            table.count = uint16_t(count);
+            std::memcpy(table.bits_and_values, r.at() + 1, size_t(16 + count));
+        }
+        if (extended) keep_in_force(s.header.huffman_in_force, r.at(), count);
         start += uint32_t(17 + count);
     }
     return {};
@@ -314,7 +354,8 @@ action_result on_sos(parse_state& s, uint32_t marker_offset, uint32_t segment_le
     if (segment_length < 3 || !make_available(r, 3)) return header_invalid(s);
     int scan_components = r.at()[2];
     if (segment_length < uint32_t(2 + 1 + 2 * scan_components + 3)) return header_invalid(s);
-    if (s.header.frame_found && s.info->components == 3 && scan_components != 3)
+    if (s.header.frame_found && s.info->components == 3 && scan_components != 3 &&
+        !s.extended_decoding)
         return failed(s, message::unsupported_format);
     scan.component_count = uint8_t(scan_components);
     uint32_t whole = uint32_t(2 + 1 + 2 * scan_components + 3);
@@ -325,6 +366,7 @@ action_result on_sos(parse_state& s, uint32_t marker_offset, uint32_t segment_le
         scan.spectral_start = p[0];
         scan.spectral_end = p[1];
         scan.approximation = p[2];
+        scan.whole = true;
     } else if (r.failure) {
         return {r.failure, false};
     }
@@ -439,6 +481,8 @@ action_result scan_markers(parse_state& s) {
             result = on_app14(s, payload_length);
         } else if (marker == DQT) {
             result = on_dqt(s, segment_end);
+        } else if (s.extended_decoding && is_frame_marker(marker)) {
+            result = on_extended_frame(s, marker, length);
         } else if (marker == SOF0) {
             result = on_sof0(s, length);
         } else if (marker == DHT) {
@@ -618,7 +662,14 @@ int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* 
         if (frame_found && s.stopped_at_marker) return fail(message::invalid_jpeg, r.name);
         if (!frame_found || info->sampling == 0 || info->pixel_type == 0 || s.data_start == 0)
             return fail(message::header_invalid, r.name);
-        if (stored_as_rgb(*header, s.kind) || !scan_tables_decodable(*header))
+        bool decodable = scan_tables_decodable(*header);
+        if (s.extended_decoding && s.kind != STREAM_COMPACT) {
+            // The frame goes to the extended decoder when the baseline one cannot take it.
+            header->extended = lib.extended_decoding == EXTENDED_DECODING_ALL ||
+                               !baseline_decodes(*header, info->sampling) || !decodable;
+            decodable = true;
+        }
+        if (stored_as_rgb(*header, s.kind) || !decodable)
             return fail(message::unsupported_format, r.name);
     }
 
@@ -632,7 +683,8 @@ int16_t parse_jpeg_header(source_reader& reader, jpeg_control* ctl, const char* 
     }
 
     // 13. A stream that lacks its own tables is decoded with the tables last loaded.
-    if (ctl->image_kind == STREAM_JPEG || ctl->image_kind == STREAM_JFIF) {
+    // The extended decoder takes each scan's tables as they come, between the scans.
+    if ((ctl->image_kind == STREAM_JPEG || ctl->image_kind == STREAM_JFIF) && !header->extended) {
         const header_tables& t = header->tables;
         bool complete = info->components == 1 ? t.quant_read >= 1 && t.huffman_read >= 2
                                               : t.quant_read >= 2 && t.huffman_read >= 4;

@@ -86,6 +86,9 @@ extern "C" {
 #define SAMPLING_MR 8   /* 2x1, "MR - 4:2:2" */
 #define SAMPLING_LR1 13 /* 4x1, "LR1 - 4:1:1" */
 #define SAMPLING_LR2 19 /* 2x2, "LR2 - 4:1:1" */
+/* Extended decoding only (jdll_SetExtendedDecoding): a colour frame whose sampling none of the
+ * codes above names (4:4:0, 1x2, chroma sampled unlike each other, luminance subsampled...). */
+#define SAMPLING_ANY 30
 
 /* ---- content and colour_kind ---------------------------------------------------------------- */
 #define CONTENT_NONE 6
@@ -281,6 +284,24 @@ void* JDLL_GETSTATICHUFBUF(uint32_t size);
 /* An uncompressed image file opened and positioned at its pixels; HFILE_ERROR for a JPEG file
  * or a failure, 0 when the library is not initialised. */
 HFILE JDLL_SEEKFILEPIXELS(const char* name);
+
+/* Extended decoding (added; off when the library is loaded). Off, every query and expansion
+ * behaves as the library always has: only baseline frames (SOF0) of one interleaved scan with
+ * the four sampling codes are decoded, and the others are refused. On, the library also decodes
+ * Huffman-coded 8-bit frames that are progressive (SOF2) or extended sequential (SOF1, four
+ * tables of each kind), in any number of scans, interleaved or not, with any sampling factors
+ * 1..4 whose ratios are whole (SAMPLING_ANY when no code names them), into every destination
+ * and pixel format; such an image's scans are first decoded into a coefficient buffer of 2
+ * bytes per coefficient (status 9 when it cannot be had), then turned into rows by the stages
+ * that decode baseline frames, so a meter sees two passes (scans, then rows: 0..100 and
+ * 100..200 of 200). Arithmetic-coded, lossless, hierarchical, 12-bit and four-component images
+ * stay refused (status 8) with their kind in the message. The setting is the process's, like
+ * the registered procedures. EXTENDED_DECODING_ALL also sends baseline frames through the
+ * extended decoder (for comparisons: the bytes are the same). Returns the previous setting. */
+#define EXTENDED_DECODING_OFF 0
+#define EXTENDED_DECODING_ON 1
+#define EXTENDED_DECODING_ALL 2
+int16_t jdll_SetExtendedDecoding(int16_t setting);
 
 /* Added: the library's message buffer, the text composed by the last failing call ("" if none).
  * The library itself never shows it. */

@@ -11,6 +11,7 @@
 //   6 JDLL_CALCEXPANDBUFFERS 14 JDLL_EXPNFILETOFILE         22 JDLL_GETSTATICHUFBUF
 //   7 JDLL_QZFILEQUERY       15 JDLL_EXPNFILETODIB          23 JDLL_SEEKFILEPIXELS
 //   8 JDLL_REGISTERMETERPROC 16 JDLL_EXPNJDIBTODIB          24 JDLL_GETLASTMESSAGE
+//                                                           25 JDLL_SETEXTENDEDDECODING
 #include "platform/kernel.h"
 #include "zivojpeg.h"
 
@@ -46,6 +47,7 @@ const ZIVO_EXPORT exports[] = {
     {"JDLL_GETSTATICHUFBUF", 22, proc(&JDLL_GETSTATICHUFBUF)},
     {"JDLL_SEEKFILEPIXELS", 23, proc(&JDLL_SEEKFILEPIXELS)},
     {"JDLL_GETLASTMESSAGE", 24, proc(&jdll_GetLastMessage)},
+    {"JDLL_SETEXTENDEDDECODING", 25, proc(&jdll_SetExtendedDecoding)},
 };
 
 const ZIVO_MODULE module = {

@@ -20,4 +20,9 @@ void call_meter(uint16_t done, uint16_t total) {
     if (lib.meter) lib.meter(done, total, lib.meter_data);
 }
 
+void call_meter_pass(int pass, int passes, uint64_t done, uint64_t total) {
+    uint64_t percent = total == 0 || done >= total ? 100 : done * 100 / total;
+    call_meter(uint16_t((pass - 1) * 100 + percent), uint16_t(passes * 100));
+}
+
 }  // namespace zj

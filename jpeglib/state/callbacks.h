@@ -16,4 +16,8 @@ bool abort_requested();
 // Reports progress to the meter procedure, if one is registered; its result is not used.
 void call_meter(uint16_t done, uint16_t total);
 
+// Progress of one pass of an expansion made in `passes` passes (numbered from 1), as
+// SHELL_METERPROC scales a pass's figure: (pass - 1) x 100 + done x 100 / total of passes x 100.
+void call_meter_pass(int pass, int passes, uint64_t done, uint64_t total);
+
 }  // namespace zj

@@ -29,6 +29,9 @@ struct library_state {
     uint16_t meter_finished = 0;
     uint16_t pass_number = 0;
     uint16_t pass_count = 0;
+
+    // EXTENDED_DECODING_OFF, _ON or _ALL (jdll_SetExtendedDecoding).
+    int16_t extended_decoding = EXTENDED_DECODING_OFF;
 };
 
 extern library_state lib;

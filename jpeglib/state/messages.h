@@ -37,6 +37,13 @@ enum class message : uint8_t {
     unexpected_contents,    // an output pixel format the decoder does not produce
     tables_only,            // a note, not a failure: a stream of tables alone
     unable_to_open_tables,  // the tables-only file beside a compact file
+    // Extended decoding: the kinds it still refuses, by name.
+    arithmetic_coded,    // SOF9 .. SOF15 but DHT and DAC
+    lossless,            // SOF3
+    hierarchical,        // SOF5 .. SOF7
+    twelve_bit,          // precision 12
+    four_components,     // CMYK or YCCK
+    coefficient_memory,  // the coefficient buffer of a multi-scan image could not be had
     // Identification.
     invalid_name,         // a source name that breaks the extension rules
     undecodable_header,   // recognised, but its header cannot be decoded

@@ -99,6 +99,12 @@ std::vector<bad_case> cases() {
         return s;
     };
     constexpr int bad_data = JPEG_BAD_DATA, unsupported = JPEG_UNSUPPORTED;
+    const Bytes progressive =
+        fixtures::cjpeg(fixtures::photo(64, 48, 3, 7), {"-progressive", "-restart", "1"}).value();
+    // The second scan's header: the first SOS after the first scan's data.
+    size_t second_scan = data_start(progressive);
+    while (!(progressive[second_scan] == 0xFF && progressive[second_scan + 1] == 0xDA))
+        ++second_scan;
     return {
         {"empty file", [] { return Bytes{}; }, unsupported, unsupported},
         {"one byte", [] { return Bytes{0xFF}; }, unsupported, unsupported},
@@ -136,9 +142,10 @@ std::vector<bad_case> cases() {
          0, JPEG_EARLY_END},
         {"zero components", [=] { return with(colour, sof + 9, {0}); }, bad_data, bad_data,
          "the image has 0 components: only grey (1) and colour (3 component) images can be"},
-        {"four components", [=] { return with(colour, sof + 9, {4}); }, bad_data, bad_data,
-         "the image has 4 components (CMYK or YCCK)"},
-        {"precision 12", [=] { return with(colour, sof + 4, {12}); }, bad_data, bad_data,
+        // Kinds the library's extended decoding (on in both commands) still refuses, by name.
+        {"four components", [=] { return with(colour, sof + 9, {4}); }, unsupported,
+         unsupported, "the image has 4 components (CMYK or YCCK)"},
+        {"precision 12", [=] { return with(colour, sof + 4, {12}); }, unsupported, unsupported,
          "the image has 12-bit samples: only 8-bit samples can be expanded"},
         // Colour stored as RGB (an Adobe segment with transform 0, or the identifiers R, G, B):
         // refused rather than shown as YCbCr.
@@ -166,13 +173,14 @@ std::vector<bad_case> cases() {
              return insert_after_soi(colour, {0xFF, 0xFF, 0xFF});
          },
          0, 0},
-        // Frames of the other coding processes: the header holds no baseline frame.
-        {"progressive frame", [=] { return with(colour, sof + 1, {0xC2}); }, bad_data, bad_data,
-         "the image is a progressive JPEG (SOF2): only baseline JPEG images (SOF0) can be"},
-        {"arithmetic-coded frame", [=] { return with(colour, sof + 1, {0xC9}); }, bad_data,
-         bad_data, "the image is an arithmetic-coded JPEG (SOF9)"},
-        {"extended sequential frame", [=] { return with(colour, sof + 1, {0xC1}); }, bad_data,
-         bad_data, "the image is an extended sequential JPEG (SOF1)"},
+        // Frames of the other coding processes over baseline data. Extended decoding takes an
+        // SOF1 frame (its data is sequential) and refuses the baseline scan header under an
+        // SOF2 one (a progressive scan of the DC coefficients ends at 0); arithmetic coding
+        // stays refused.
+        {"progressive frame", [=] { return with(colour, sof + 1, {0xC2}); }, 0, bad_data},
+        {"arithmetic-coded frame", [=] { return with(colour, sof + 1, {0xC9}); }, unsupported,
+         unsupported, "the image is an arithmetic-coded JPEG (SOF9): only Huffman-coded"},
+        {"extended sequential frame", [=] { return with(colour, sof + 1, {0xC1}); }, 0, 0},
         // Damage inside the entropy-coded data is decoded as data: a code no table holds ends
         // its block, and the expansion completes with the damaged picture. It fails only when
         // the damage makes the decoder use more data than the file holds (a premature end).
@@ -195,6 +203,21 @@ std::vector<bad_case> cases() {
          [=] {
              Bytes s(grey.begin(), grey.begin() + data_start(grey));
              return jb::cat({s, random_bytes(3000, 5), {0xFF, 0xD9}});
+         },
+         0, 0},
+        // Damaged progressive files (the tool expands them through the extended decoding):
+        // decoded as far as they go, or stopped with status 3 or 5.
+        {"progressive data cut short in its second scan",
+         [=] { return Bytes(progressive.begin(), progressive.begin() + long(second_scan + 24)); },
+         0, JPEG_EARLY_END},
+        {"progressive scan naming no component",
+         [=] { return with(progressive, second_scan + 5, {0x77}); }, 0, bad_data},
+        // Noise in place of the scans is decoded as data: the expansion completes with the
+        // damaged picture.
+        {"noise in the progressive scans",
+         [=] {
+             Bytes s(progressive.begin(), progressive.begin() + long(data_start(progressive)));
+             return jb::cat({s, random_bytes(progressive.size(), 6), {0xFF, 0xD9}});
          },
          0, 0},
         {"DHT counts above the table's capacity",

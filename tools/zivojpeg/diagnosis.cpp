@@ -33,17 +33,27 @@ const char* frame_kind(uint8_t marker) {
 
 }  // namespace
 
-std::string unsupported_frame_note(const char* path) {
-    // Only a file on disk: a FIFO would block the read, a device would feed it without end.
+// The file's first `limit` bytes, when it is a regular file (a FIFO would block the read, a
+// device would feed it without end).
+std::vector<uint8_t> read_head(const char* path, size_t limit) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return "";
+    if (!std::filesystem::is_regular_file(path, error)) return {};
+    uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return {};
     std::FILE* f = std::fopen(path, "rb");
-    if (!f) return "";
-    // The segments before the first scan rarely pass 1 MB (EXIF thumbnails, ICC profiles).
-    std::vector<uint8_t> head(1 << 20);
+    if (!f) return {};
+    std::vector<uint8_t> head(size < limit ? size_t(size) : limit);
     head.resize(std::fread(head.data(), 1, head.size(), f));
     std::fclose(f);
-    const char* tail = ": only baseline JPEG images (SOF0) can be expanded\n";
+    return head;
+}
+
+std::string unsupported_frame_note(const char* path, bool extended) {
+    // The segments before the first scan rarely pass 1 MB (EXIF thumbnails, ICC profiles).
+    std::vector<uint8_t> head = read_head(path, 1 << 20);
+    const char* tail = extended ? ": only Huffman-coded sequential and progressive JPEG images "
+                                  "(SOF0, SOF1, SOF2) can be expanded\n"
+                                : ": only baseline JPEG images (SOF0) can be expanded\n";
     if (head.size() < 4 || head[0] != 0xFF || head[1] != 0xD8) return "";
     int adobe_transform = -1;  // the Adobe APP14 segment's colour transform, -1 without one
     bool jfif = head.size() >= 11 && head[2] == 0xFF && head[3] == 0xE0 &&
@@ -59,11 +69,13 @@ std::string unsupported_frame_note(const char* path) {
         if (marker == 0xDA || marker == 0xD9) return "";  // the first scan, or the end
         size_t length = size_t(head[at + 2]) << 8 | head[at + 3];
         if (length < 2) return "";
-        if (const char* kind = frame_kind(marker)) return std::string("  the image is ") + kind + tail;
+        bool decoded = marker == 0xC0 || (extended && (marker == 0xC1 || marker == 0xC2));
+        if (const char* kind = frame_kind(marker); kind && !decoded)
+            return std::string("  the image is ") + kind + tail;
         if (marker == 0xEE && length >= 14 && at + 16 <= head.size() &&
             std::equal(head.begin() + long(at + 4), head.begin() + long(at + 9), "Adobe"))
             adobe_transform = head[at + 15];
-        if (marker == 0xC0 && at + 10 <= head.size()) {
+        if (decoded && at + 10 <= head.size()) {
             int precision = head[at + 4], components = head[at + 9];
             if (precision != 8)
                 return "  the image has " + std::to_string(precision) +
@@ -84,4 +96,64 @@ std::string unsupported_frame_note(const char* path) {
         at += 2 + length;
     }
     return "";
+}
+
+namespace {
+
+// The coding process a SOFn marker names (Table B.1) and its entropy coding.
+struct process_name {
+    uint8_t marker;
+    const char* text;
+};
+const process_name processes[] = {
+    {0xC0, "baseline (SOF0), Huffman"},
+    {0xC1, "extended sequential (SOF1), Huffman"},
+    {0xC2, "progressive (SOF2), Huffman"},
+    {0xC3, "lossless (SOF3), Huffman"},
+    {0xC5, "hierarchical sequential (SOF5), Huffman"},
+    {0xC6, "hierarchical progressive (SOF6), Huffman"},
+    {0xC7, "hierarchical lossless (SOF7), Huffman"},
+    {0xC9, "extended sequential (SOF9), arithmetic"},
+    {0xCA, "progressive (SOF10), arithmetic"},
+    {0xCB, "lossless (SOF11), arithmetic"},
+    {0xCD, "hierarchical sequential (SOF13), arithmetic"},
+    {0xCE, "hierarchical progressive (SOF14), arithmetic"},
+    {0xCF, "hierarchical lossless (SOF15), arithmetic"},
+};
+
+}  // namespace
+
+std::string frame_description(const char* path) {
+    std::vector<uint8_t> s = read_head(path, size_t(1) << 31);  // the whole file
+    if (s.size() < 4 || s[0] != 0xFF || s[1] != 0xD8) return "";
+    const char* kind = nullptr;
+    int scans = 0;
+    size_t at = 2;
+    while (at + 4 <= s.size()) {
+        if (s[at] != 0xFF) return "";  // the chain of segments is broken
+        uint8_t marker = s[at + 1];
+        if (marker == 0xFF) {  // a fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9) break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+            at += 2;
+            continue;
+        }
+        size_t length = size_t(s[at + 2]) << 8 | s[at + 3];
+        if (length < 2) break;
+        if (!kind)
+            for (const process_name& p : processes)
+                if (p.marker == marker) kind = p.text;
+        at += 2 + length;
+        if (marker != 0xDA) continue;
+        ++scans;
+        // The entropy-coded data ends at the first marker that is no stuffed zero or restart.
+        while (at + 1 < s.size() &&
+               !(s[at] == 0xFF && s[at + 1] != 0x00 && (s[at + 1] < 0xD0 || s[at + 1] > 0xD7)))
+            ++at;
+    }
+    if (!kind) return "";
+    return std::string(kind) + ", " + std::to_string(scans) + (scans == 1 ? " scan" : " scans");
 }

@@ -48,20 +48,26 @@ std::string output_name(const std::string& dir, const char* source, const std::s
 
 int usage(FILE* out, int code) {
     std::fputs(
-        "usage: zivojpeg expand [-q] SRC DST\n"
-        "       zivojpeg expand [-q] -t bmp|tif|tga|png SRC -\n"
-        "       zivojpeg expand [-q] [-j N] -d DIR -t bmp|tif|tga|png FILE...\n"
+        "usage: zivojpeg expand [-q] [--baseline-only] SRC DST\n"
+        "       zivojpeg expand [-q] [--baseline-only] -t bmp|tif|tga|png SRC -\n"
+        "       zivojpeg expand [-q] [--baseline-only] [-j N] -d DIR -t bmp|tif|tga|png "
+        "FILE...\n"
         "\n"
         "Expands JPEG files (JFIF, plain JPEG, JPEG DIB, compact) into the format that the\n"
         "destination's extension selects: BMP, TIF, TGA, HDR or PNG (8-bit grey or 24-bit\n"
         "colour, with the JFIF density). A progress bar is shown on a terminal. Each output is\n"
         "written whole: a new file beside the destination takes its name only when complete,\n"
         "so a failure or a stop leaves an existing file as it was. Ctrl-C, SIGTERM and SIGHUP\n"
-        "stop the expansion (status 10) and remove the new file.\n"
+        "stop the expansion (status 10) and remove the new file. Progressive (SOF2), extended\n"
+        "sequential (SOF1) and multi-scan files of any sampling are expanded too, through the\n"
+        "library's extended decoding.\n"
         "  SRC -     read the JPEG file from the standard input\n"
         "  DST -     write to the standard output, in the format -t names; nothing is\n"
         "            written there when the expansion fails\n"
         "  -q        no progress bar and no messages\n"
+        "  --baseline-only\n"
+        "            only what the library expands without its extended decoding: other\n"
+        "            frames get its refusal (status and message)\n"
         "  -d DIR    write the outputs into DIR, named after each FILE; a FILE whose output\n"
         "            name an earlier FILE of the run already has is refused (status 2)\n"
         "  -t TYPE   the output type for -d and for the standard output\n"
@@ -75,6 +81,7 @@ int usage(FILE* out, int code) {
 
 struct expand_options {
     bool quiet = false;
+    bool baseline_only = false;
     std::string dir, type, jobs;
     std::vector<const char*> operands;
 };
@@ -155,9 +162,8 @@ std::vector<batch_file> batch_files(const expand_options& o) {
 int run_expand(int argc, char** argv) {
     expand_options o;
     const command_option options[] = {
-        {"-q", nullptr, &o.quiet},
-        {"-d", "DIR", nullptr, &o.dir},
-        {"-t", "TYPE", nullptr, &o.type},
+        {"-q", nullptr, &o.quiet},      {"--baseline-only", nullptr, &o.baseline_only},
+        {"-d", "DIR", nullptr, &o.dir}, {"-t", "TYPE", nullptr, &o.type},
         {"-j", "N", nullptr, &o.jobs},
     };
     int code =
@@ -190,6 +196,9 @@ int run_expand(int argc, char** argv) {
         return usage(stderr, usage_error);
     }
 
+    // Progressive, multi-scan and any-sampling files are expanded unless asked otherwise (the
+    // batch's workers inherit the setting).
+    use_extended_decoding(!o.baseline_only);
     interruption_scope stopping;
     // Progress bars of several workers would draw over each other.
     show_expansion_progress(!o.quiet && isatty(STDERR_FILENO) && (!batch || workers == 1));

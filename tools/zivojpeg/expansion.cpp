@@ -15,6 +15,8 @@
 
 namespace {
 
+bool extended_decoding = true;  // the library's setting, as use_extended_decoding left it
+
 bool show_progress = false;
 bool progress_drawn = false;
 
@@ -73,6 +75,11 @@ bool is_png_name(const std::string& destination) {
            strcasecmp(destination.c_str() + dot, ".png") == 0;
 }
 
+void use_extended_decoding(bool on) {
+    extended_decoding = on;
+    jdll_SetExtendedDecoding(on ? EXTENDED_DECODING_ON : EXTENDED_DECODING_OFF);
+}
+
 void show_expansion_progress(bool on) {
     show_progress = on;
     jdll_RegisterMeterProc(on ? draw_progress : nullptr, 0);
@@ -120,7 +127,7 @@ void report_failure(const library_names& names, const std::string& shown_source,
     } else {
         std::string message = names.in_user_terms(result.message);
         if (!message.empty()) report += message + (message.back() == '\n' ? "" : "\n");
-        report += unsupported_frame_note(names[0]);
+        report += unsupported_frame_note(names[0], extended_decoding);
     }
     std::fflush(stderr);
     [[maybe_unused]] ssize_t written = write(STDERR_FILENO, report.data(), report.size());

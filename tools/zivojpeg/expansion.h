@@ -25,6 +25,10 @@ expansion_result expand_one(const char* source, const char* destination);
 // Shows the progress of the running expansion on the standard error (a terminal's).
 void show_expansion_progress(bool on);
 
+// Turns the library's extended decoding on for the expansions that follow (progressive,
+// multi-scan and any-sampling files), or off (--baseline-only: the library's own refusals).
+void use_extended_decoding(bool on);
+
 // The report of a failed expansion on the standard error, as one write so that the reports of
 // several worker processes do not mix: the status line, then the message in the user's names
 // (`names`, `shown` for the source) and the account of a frame the library does not expand.

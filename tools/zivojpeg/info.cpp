@@ -131,7 +131,8 @@ file_description describe(const char* name) {
     ctl.src = const_cast<char*>(names[0]);
     d.status = jpeg_dll_query(&ctl);
     if (d.status != JPEG_OK) {
-        d.message = names.in_user_terms(jdll_GetLastMessage()) + unsupported_frame_note(names[0]);
+        d.message =
+            names.in_user_terms(jdll_GetLastMessage()) + unsupported_frame_note(names[0], true);
         return d;
     }
     bool known_type = name_of(file_type_names, ctl.file_type) != nullptr;
@@ -147,6 +148,9 @@ file_description describe(const char* name) {
     d.fields.push_back(
         {"Stream", "stream",
          std::string(stream ? stream : "not JPEG") + " (" + std::to_string(ctl.image_kind) + ")"});
+    if (ctl.file_type == FILE_JPEG)
+        if (std::string frame = frame_description(names[0]); !frame.empty())
+            d.fields.push_back({"Frame", "frame", frame});
     if (ctl.content == CONTENT_TABLES_ONLY) d.message = names.in_user_terms(jdll_GetLastMessage());
     return d;
 }
@@ -198,7 +202,9 @@ int usage(FILE* out, int code) {
         "\n"
         "Queries each file with the library and prints what the viewer's file information\n"
         "panel shows for it (File Size, Type, Bytes/Pixel, Color, Width, Height, Quant(Y,C),\n"
-        "Sampling), then the kind of JPEG stream. Type shows the JPEG compression ratio for\n"
+        "Sampling), then the kind of JPEG stream and of its frame (coding process, entropy\n"
+        "coding, number of scans). Files are read with the library's extended decoding, as\n"
+        "`zivojpeg expand` reads them. Type shows the JPEG compression ratio for\n"
         "a JPEG file; Quant(Y,C) shows the two quantisation factors as the viewer does (the\n"
         "library's factor plus 8).\n"
         "\n"
@@ -209,7 +215,7 @@ int usage(FILE* out, int code) {
         "\n"
         "  --json    one JSON object per line for each file: \"file\", \"status\", the same\n"
         "            fields as the text (file_size, type, bytes_per_pixel, color, width,\n"
-        "            height, quant, sampling, stream; null for undef), and for a failure\n"
+        "            height, quant, sampling, stream, frame; null for undef), and for a failure\n"
         "            \"status_text\" and \"message\". Bytes of a name that are not UTF-8 are\n"
         "            written as \\udcXX (Python: os.fsencode gives the name back).\n"
         "\n"
@@ -233,6 +239,9 @@ int run_info(int argc, char** argv) {
         std::fputs("usage: zivojpeg info FILE... (try 'zivojpeg info --help')\n", stderr);
         return usage_error;
     }
+    // The files are described as the library's extended decoding reads them (as the viewer
+    // and `zivojpeg expand` do).
+    jdll_SetExtendedDecoding(EXTENDED_DECODING_ON);
     int first_failure = 0;
     for (const char* file : files) {
         file_description d = describe(file);

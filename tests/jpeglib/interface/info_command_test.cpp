@@ -1,5 +1,5 @@
-// `zivojpeg info`: the panel's fields for a cjpeg file, the status text and message for a file
-// the library refuses, and the exit code.
+// `zivojpeg info`: the panel's fields and the frame of a cjpeg file (baseline or progressive),
+// the status text and message for a file the library refuses, and the exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -57,7 +57,26 @@ TEST(InfoCommand, DescribesA420File) {
                          "  Height:       480\n"
                          "  Quant(Y,C):   8, 8\n"
                          "  Sampling:     LR2 - 4:1:1\n"
-                         "  Stream:       JFIF stream (20)\n");
+                         "  Stream:       JFIF stream (20)\n"
+                         "  Frame:        baseline (SOF0), Huffman, 1 scan\n");
+}
+
+// A progressive file is described through the library's extended decoding, with its frame's
+// kind and the number of scans its script gave it.
+TEST(InfoCommand, DescribesAProgressiveFileWithItsScans) {
+    jb::temp_dir dir;
+    std::string script = dir.file("scans.txt");
+    ASSERT_TRUE(
+        jb::run("printf '0 1 2: 0 0 0 1;\\n0: 1 63 0 0;\\n1: 1 63 0 0;\\n2: 1 63 0 0;\\n"
+                "0 1 2: 0 0 1 0;\\n' > '" +
+                script + "'"));
+    std::string file = cjpeg(dir, "p.jpg", "-sample 2x2 -scans '" + script + "'");
+    command_result r = run_info("'" + file + "'");
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("  Sampling:     LR2 - 4:1:1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  Frame:        progressive (SOF2), Huffman, 5 scans\n"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(InfoCommand, GreyFileShowsNoSampling) {
@@ -72,17 +91,18 @@ TEST(InfoCommand, GreyFileShowsNoSampling) {
 TEST(InfoCommand, RefusedFileGivesStatusTextMessageAndExitCode) {
     jb::temp_dir dir;
     std::string good = cjpeg(dir, "s.jpg", "-sample 2x2");
-    std::string progressive = cjpeg(dir, "p.jpg", "-progressive");
-    command_result r = run_info("'" + progressive + "' '" + good + "'");
-    EXPECT_EQ(r.exit_code, 5);
-    EXPECT_EQ(r.out.rfind(progressive +
+    std::string arithmetic = cjpeg(dir, "a.jpg", "-arithmetic");
+    command_result r = run_info("'" + arithmetic + "' '" + good + "'");
+    EXPECT_EQ(r.exit_code, 8);
+    EXPECT_EQ(r.out.rfind(arithmetic +
                               ":\n"
-                              "  File Data Invalid\n"
-                              "  abort - header invalid in file: " +
-                              progressive +
+                              "  Unsupported File Format\n"
+                              "  abort - arithmetic-coded JPEG not supported in file: " +
+                              arithmetic +
                               "\n"
-                              "  the image is a progressive JPEG (SOF2): only baseline JPEG "
-                              "images (SOF0) can be expanded\n" +
+                              "  the image is an arithmetic-coded JPEG (SOF9): only Huffman-coded "
+                              "sequential and progressive JPEG images (SOF0, SOF1, SOF2) can be "
+                              "expanded\n" +
                               good + ":\n",
                           0),
               0u)

@@ -47,14 +47,15 @@ class info_json(unittest.TestCase):
         grey = make("grey.jpg", "convert -size 33x7 gradient: pgm:- | cjpeg -grayscale "
                                 "-outfile '%s'")
         bmp = make("picture.bmp", "convert -size 5x3 xc:red -type truecolor bmp3:'%s'")
-        progressive = make("progressive.jpg", "convert -size 16x16 xc:blue ppm:- | "
-                                              "cjpeg -progressive -outfile '%s'")
+        # Refused even with the extended decoding the tool reads files with.
+        arithmetic = make("arithmetic.jpg", "convert -size 16x16 xc:blue ppm:- | "
+                                            "cjpeg -arithmetic -outfile '%s'")
         missing = os.path.join(WORK, "missing.jpg")
-        files = [colour, grey, bmp, progressive, missing]
+        files = [colour, grey, bmp, arithmetic, missing]
 
         text, as_json = info(*files), info("--json", *files)
         self.assertEqual(as_json.returncode, text.returncode)
-        self.assertEqual(as_json.returncode, 5)  # the progressive file's status, the first
+        self.assertEqual(as_json.returncode, 8)  # the arithmetic-coded file's status, the first
         objects = json_lines(as_json.stdout)
         self.assertEqual([o["file"] for o in objects], files)
         for o, values in zip(objects, text_values(text.stdout)):
@@ -68,12 +69,14 @@ class info_json(unittest.TestCase):
         by_name = dict(zip(files, objects))
         self.assertEqual(by_name[colour]["width"], 64)
         self.assertEqual(by_name[colour]["sampling"], "LR2 - 4:1:1")
+        self.assertEqual(by_name[colour]["frame"], "baseline (SOF0), Huffman, 1 scan")
         self.assertEqual(by_name[grey]["bytes_per_pixel"], 1)
         self.assertEqual(by_name[bmp]["type"], "BMP_24")
         for name, status, text_of_status, message in [
-            (progressive, 5, "File Data Invalid",
-             "abort - header invalid in file: %s\nthe image is a progressive JPEG (SOF2): "
-             "only baseline JPEG images (SOF0) can be expanded" % progressive),
+            (arithmetic, 8, "Unsupported File Format",
+             "abort - arithmetic-coded JPEG not supported in file: %s\nthe image is an "
+             "arithmetic-coded JPEG (SOF9): only Huffman-coded sequential and progressive JPEG "
+             "images (SOF0, SOF1, SOF2) can be expanded" % arithmetic),
             (missing, 7, "File Access Error", "abort - unable to open file: " + missing),
         ]:
             self.assertEqual(by_name[name], {"file": name, "status": status,

@@ -146,6 +146,36 @@ quit
 
 INSTANTIATE_TEST_SUITE_P(Depths, PhotoOnTheCommandLine, testing::Values(24, 8, 4), depth_name);
 
+// A progressive photograph (cjpeg) is shown through the library's extended decoding: the
+// pixels `zivojpeg expand` writes, close to djpeg's.
+TEST(ProgressivePhoto, IsShownAtItsSizeInItsColours) {
+    const std::string name = "use_progressive";
+    const fs::path dir = scenario_dir(name);
+    fixtures::write_pnm((dir / "photo.ppm").string(), fixtures::photo(400, 300, 3, 9));
+    ASSERT_EQ(run_shell("cjpeg -progressive -outfile " + quoted(dir / "photo.jpg") + " " +
+                        quoted(dir / "photo.ppm")),
+              0);
+    ASSERT_EQ(run_shell("djpeg -nosmooth -bmp -outfile " + quoted(dir / "djpeg.bmp") + " " +
+                        quoted(dir / "photo.jpg")),
+              0);
+    qzk_options options;
+    options.screen = screen_of(24);
+    options.arguments = {"photo.jpg"};
+    options.script = begin_script(24) + script(R"(
+expect-title Zivo JPEG - "photo.jpg"
+expect-client 400 300
+screenshot photo.png window
+quit
+)");
+    const qzk_result r = run_qzk(name, options);
+    ASSERT_EQ(r.exit_code, 0) << r.errors;
+    const rgb_image shown = client_area(screenshot(r, "photo.png"), 400, 300);
+    // Exactly the tool's expansion, and within the arithmetic's rounding of djpeg's pixels.
+    ASSERT_TRUE(expand_with_tool(dir / "photo.jpg", dir / "tool.bmp"));
+    EXPECT_TRUE(looks_like(shown, read_with_pillow(dir / "tool.bmp"), 24));
+    EXPECT_LT(mean_difference(shown, read_with_pillow(dir / "djpeg.bmp")), 1.5);
+}
+
 // --- The Display dialog ------------------------------------------------------------------------
 
 class DisplayDialog : public testing::TestWithParam<int> {};
@@ -774,8 +804,8 @@ void PrintTo(const bad_file_case& c, std::ostream* out) {
     *out << c.name;
 }
 
-// The bad files of the table: a JPEG file cut short, arithmetic-coded and progressive JPEG
-// files (cjpeg), and a text file named .jpg.
+// The bad files of the table: a JPEG file cut short, arithmetic-coded and 12-bit JPEG files
+// (cjpeg; the viewer's extended decoding refuses them by name), and a text file named .jpg.
 void make_bad_files(const fs::path& dir) {
     const fixtures::Image picture = fixtures::photo(320, 240, 3, 51);
     fixtures::write_pnm((dir / "picture.ppm").string(), picture);
@@ -785,8 +815,12 @@ void make_bad_files(const fs::path& dir) {
     const std::string ppm = quoted(dir / "picture.ppm");
     ASSERT_EQ(run_shell("cjpeg -arithmetic -outfile " + quoted(dir / "arithmetic.jpg") + " " + ppm),
               0);
-    ASSERT_EQ(
-        run_shell("cjpeg -progressive -outfile " + quoted(dir / "progressive.jpg") + " " + ppm), 0);
+    // A 12-bit file: the frame's precision byte of an 8-bit one (the library refuses the frame
+    // before it reads any data).
+    fixtures::Bytes twelve = fixtures::make_jpeg(picture, fixtures::baseline_settings(3));
+    for (const auto& segment : fixtures::list_segments(twelve))
+        if (segment.marker == fixtures::kSOF0) twelve.at(segment.offset + 4) = 12;
+    write_file(dir / "twelve_bit.jpg", twelve);
     write_file(dir / "text.jpg", std::string("Dear viewer, this is a letter, not a picture.\n"));
 }
 
@@ -846,12 +880,14 @@ quit
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFile,
-    testing::Values(
-        bad_file_case{"truncated", "Expansion Failed: \"{FILE}\"", false,
-                      "Expansion Failed: \"{FILE}\""},
-        bad_file_case{"arithmetic", "File Data Invalid:  {FILE}", true, "Error opening '{FILE}'"},
-        bad_file_case{"progressive", "File Data Invalid:  {FILE}", true, "Error opening '{FILE}'"},
-        bad_file_case{"text", "Unsupported File Format:  {FILE}", true, "Error opening '{FILE}'"}),
+    testing::Values(bad_file_case{"truncated", "Expansion Failed: \"{FILE}\"", false,
+                                  "Expansion Failed: \"{FILE}\""},
+                    bad_file_case{"arithmetic", "Unsupported File Format:  {FILE}", true,
+                                  "Error opening '{FILE}'"},
+                    bad_file_case{"twelve_bit", "Unsupported File Format:  {FILE}", true,
+                                  "Error opening '{FILE}'"},
+                    bad_file_case{"text", "Unsupported File Format:  {FILE}", true,
+                                  "Error opening '{FILE}'"}),
     [](const testing::TestParamInfo<bad_file_case>& info) { return std::string(info.param.name); });
 
 // --- Dropped files -----------------------------------------------------------------------------
