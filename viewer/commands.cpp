@@ -4,8 +4,8 @@
 
 #include "expand_file.h"
 #include "file_dialogs.h"
-#include "image_loading.h"
 #include "file_names.h"
+#include "image_loading.h"
 #include "other_dialogs.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
@@ -31,9 +31,8 @@ constexpr char kAboutTemplate[] = "ABOUTQZK";
 // the meter (whose message pump dispatches the window's messages), they would reuse the control
 // block, the buffers or the DIB the expansion is still using, so they are refused then.
 constexpr int kCommandsRefusedWhileExpanding[] = {
-    kCmdDisplay,      kCmdExpand,        kCmdExpandAndShow, kCmdDisplayCurrent,
-    kCmdStartupImage, kCmdClearWindow,   kCmdPrefsDisplay,  kCmdPrefsExpand,
-    kCmdExit,
+    kCmdDisplay,     kCmdExpand,       kCmdExpandAndShow, kCmdDisplayCurrent, kCmdStartupImage,
+    kCmdClearWindow, kCmdPrefsDisplay, kCmdPrefsExpand,   kCmdExit,
 };
 
 bool refused_while_expanding(int command) {
@@ -64,8 +63,8 @@ void show_startup(HWND window) {
 
 // Expands current_file into expand_destination; 1 on success.
 int expand_to_destination(HWND window) {
-    return expand_file(window, viewer.current_file, SourceFile, viewer.expand_destination,
-                       DestFile, nullptr);
+    return expand_file(window, viewer.current_file, SourceFile, viewer.expand_destination, DestFile,
+                       nullptr);
 }
 
 void clear_window(HWND window) {
@@ -107,8 +106,8 @@ void zoom(HWND window) {
 
 int run_dialog(HWND window, const char* template_name, DLGPROC procedure) {
     FARPROC thunk = MakeProcInstance(reinterpret_cast<FARPROC>(procedure), viewer.instance);
-    const int result = DialogBox(viewer.instance, template_name, window,
-                                 reinterpret_cast<DLGPROC>(thunk));
+    const int result =
+        DialogBox(viewer.instance, template_name, window, reinterpret_cast<DLGPROC>(thunk));
     FreeProcInstance(thunk);
     return result;
 }

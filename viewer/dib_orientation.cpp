@@ -33,14 +33,38 @@ dib_view view_of(BITMAPINFOHEADER* header) {
 // The source pixel (sx, sy) that lands at (x, y) of the upright picture, for a source of w x h.
 void source_of(int orientation, int x, int y, int w, int h, int* sx, int* sy) {
     switch (orientation) {
-        case kOrientationMirrorHorizontal: *sx = w - 1 - x; *sy = y; break;
-        case kOrientationRotate180: *sx = w - 1 - x; *sy = h - 1 - y; break;
-        case kOrientationMirrorVertical: *sx = x; *sy = h - 1 - y; break;
-        case kOrientationTranspose: *sx = y; *sy = x; break;
-        case kOrientationRotate90: *sx = y; *sy = h - 1 - x; break;
-        case kOrientationTransverse: *sx = w - 1 - y; *sy = h - 1 - x; break;
-        case kOrientationRotate270: *sx = w - 1 - y; *sy = x; break;
-        default: *sx = x; *sy = y; break;
+        case kOrientationMirrorHorizontal:
+            *sx = w - 1 - x;
+            *sy = y;
+            break;
+        case kOrientationRotate180:
+            *sx = w - 1 - x;
+            *sy = h - 1 - y;
+            break;
+        case kOrientationMirrorVertical:
+            *sx = x;
+            *sy = h - 1 - y;
+            break;
+        case kOrientationTranspose:
+            *sx = y;
+            *sy = x;
+            break;
+        case kOrientationRotate90:
+            *sx = y;
+            *sy = h - 1 - x;
+            break;
+        case kOrientationTransverse:
+            *sx = w - 1 - y;
+            *sy = h - 1 - x;
+            break;
+        case kOrientationRotate270:
+            *sx = w - 1 - y;
+            *sy = x;
+            break;
+        default:
+            *sx = x;
+            *sy = y;
+            break;
     }
 }
 
@@ -80,8 +104,8 @@ HGLOBAL orient_dib(HGLOBAL dib, int orientation) {
     }
     const uint32_t stride = dib_row_size(uint32_t(source.height), header->biBitCount);
     const uint32_t size_image = stride * uint32_t(source.width);
-    HGLOBAL turned = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
-                                 kInfoHeaderSize + kColourTableSize + size_image);
+    HGLOBAL turned =
+        GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kInfoHeaderSize + kColourTableSize + size_image);
     auto* out = static_cast<BITMAPINFOHEADER*>(GlobalLock(turned));
     if (!out) {
         GlobalUnlock(dib);

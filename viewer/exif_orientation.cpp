@@ -65,8 +65,8 @@ int orientation_in_tiff(const uint8_t* data, size_t size) {
         const size_t entry = size_t(ifd) + 2 + size_t(i) * kIfdEntrySize;
         uint16_t tag = 0, type = 0, value = 0;
         uint32_t count = 0;
-        if (!tiff.u16(entry, &tag) || !tiff.u16(entry + 2, &type) ||
-            !tiff.u32(entry + 4, &count) || !tiff.u16(entry + 8, &value)) {
+        if (!tiff.u16(entry, &tag) || !tiff.u16(entry + 2, &type) || !tiff.u32(entry + 4, &count) ||
+            !tiff.u16(entry + 8, &value)) {
             return 0;
         }
         if (tag == kOrientationTag) return type == kTypeShort && count == 1 ? value : 0;
@@ -93,8 +93,8 @@ int exif_orientation(const uint8_t* stream, size_t size) {
         const size_t payload_size = length - 2;
         if (marker == kAPP1 && payload_size > kExifNameSize &&
             std::memcmp(payload, kExifName, kExifNameSize) == 0) {
-            const int value = orientation_in_tiff(payload + kExifNameSize,
-                                                  payload_size - kExifNameSize);
+            const int value =
+                orientation_in_tiff(payload + kExifNameSize, payload_size - kExifNameSize);
             return value >= kOrientationNormal && value <= kOrientationRotate270
                        ? value
                        : kOrientationNormal;

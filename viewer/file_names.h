@@ -13,15 +13,15 @@ namespace qzk {
 
 // A typed name and its parts. After a successful check `typed` holds the full path.
 struct file_name_record {
-    char typed[kPathSize] = "";        // the name as typed or selected
-    char full_path[kPathSize] = "";    // directory, name and extension after completion
-    char drive[_MAX_DRIVE] = "";       // always empty on POSIX
-    char dir[kPathSize] = "";          // directory with its trailing '/', or empty
-    char name[kPathSize] = "";         // file name without extension
-    char ext[kPathSize] = "";          // extension with its dot
-    char default_ext[kPathSize] = "";  // extension used when the name has none
-    char default_dir[kPathSize] = "";  // directory used when the name has none
-    char name_ext[kPathSize] = "";     // name followed by ext
+    char typed[kPathSize] = "";           // the name as typed or selected
+    char full_path[kPathSize] = "";       // directory, name and extension after completion
+    char drive[_MAX_DRIVE] = "";          // always empty on POSIX
+    char dir[kPathSize] = "";             // directory with its trailing '/', or empty
+    char name[kPathSize] = "";            // file name without extension
+    char ext[kPathSize] = "";             // extension with its dot
+    char default_ext[kPathSize] = "";     // extension used when the name has none
+    char default_dir[kPathSize] = "";     // directory used when the name has none
+    char name_ext[kPathSize] = "";        // name followed by ext
     char message[kNameMessageSize] = "";  // reason of the last failed check, or empty
 };
 

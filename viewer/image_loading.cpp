@@ -118,9 +118,9 @@ bool make_device_bitmap(HWND window, loaded_image* image) {
     }
     bool made = true;
     if (viewer.can_bitblt) {
-        image->bitmap = CreateDIBitmap(
-            dc, header, CBM_INIT, dib_pixels(header), reinterpret_cast<const BITMAPINFO*>(header),
-            image->index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+        image->bitmap = CreateDIBitmap(dc, header, CBM_INIT, dib_pixels(header),
+                                       reinterpret_cast<const BITMAPINFO*>(header),
+                                       image->index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
         made = image->bitmap != 0;
     }
     if (made) {
@@ -219,9 +219,9 @@ void release_image() {
 bool remake_image_bitmap(HDC dc) {
     auto* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(viewer.image_dib));
     if (!header) return false;
-    HBITMAP remade = CreateDIBitmap(
-        dc, header, CBM_INIT, dib_pixels(header), reinterpret_cast<const BITMAPINFO*>(header),
-        viewer.index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
+    HBITMAP remade = CreateDIBitmap(dc, header, CBM_INIT, dib_pixels(header),
+                                    reinterpret_cast<const BITMAPINFO*>(header),
+                                    viewer.index_colour_table ? DIB_PAL_COLORS : DIB_RGB_COLORS);
     GlobalUnlock(viewer.image_dib);
     if (!remade) return false;
     DeleteObject(viewer.image_bitmap);

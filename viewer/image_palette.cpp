@@ -20,10 +20,14 @@ constexpr size_t kCoreBitCountOffset = 10;
 
 int colours_for_bit_count(int bit_count) {
     switch (bit_count) {
-        case 1: return 2;
-        case 4: return 16;
-        case 8: return 256;
-        default: return 0;  // 16 and 24 bits have no colour table
+        case 1:
+            return 2;
+        case 4:
+            return 16;
+        case 8:
+            return 256;
+        default:
+            return 0;  // 16 and 24 bits have no colour table
     }
 }
 

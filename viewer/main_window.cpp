@@ -80,15 +80,40 @@ void destroy_main_window() {
 // Home and End page left and right.
 bool key_scroll(WPARAM key, UINT* message, int* code) {
     switch (key) {
-        case VK_UP: *message = WM_VSCROLL; *code = SB_LINEUP; return true;
-        case VK_DOWN: *message = WM_VSCROLL; *code = SB_LINEDOWN; return true;
-        case VK_PRIOR: *message = WM_VSCROLL; *code = SB_PAGEUP; return true;
-        case VK_NEXT: *message = WM_VSCROLL; *code = SB_PAGEDOWN; return true;
-        case VK_LEFT: *message = WM_HSCROLL; *code = SB_LINEUP; return true;
-        case VK_RIGHT: *message = WM_HSCROLL; *code = SB_LINEDOWN; return true;
-        case VK_HOME: *message = WM_HSCROLL; *code = SB_PAGEUP; return true;
-        case VK_END: *message = WM_HSCROLL; *code = SB_PAGEDOWN; return true;
-        default: return false;
+        case VK_UP:
+            *message = WM_VSCROLL;
+            *code = SB_LINEUP;
+            return true;
+        case VK_DOWN:
+            *message = WM_VSCROLL;
+            *code = SB_LINEDOWN;
+            return true;
+        case VK_PRIOR:
+            *message = WM_VSCROLL;
+            *code = SB_PAGEUP;
+            return true;
+        case VK_NEXT:
+            *message = WM_VSCROLL;
+            *code = SB_PAGEDOWN;
+            return true;
+        case VK_LEFT:
+            *message = WM_HSCROLL;
+            *code = SB_LINEUP;
+            return true;
+        case VK_RIGHT:
+            *message = WM_HSCROLL;
+            *code = SB_LINEDOWN;
+            return true;
+        case VK_HOME:
+            *message = WM_HSCROLL;
+            *code = SB_PAGEUP;
+            return true;
+        case VK_END:
+            *message = WM_HSCROLL;
+            *code = SB_PAGEDOWN;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -140,8 +165,8 @@ LRESULT MAINWNDPROC(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
             return dispatch_command(window, static_cast<int>(wparam));
         case WM_HSCROLL:
         case WM_VSCROLL:
-            scroll_view(window, message == WM_HSCROLL ? SB_HORZ : SB_VERT,
-                        static_cast<int>(wparam), LOWORD(lparam));
+            scroll_view(window, message == WM_HSCROLL ? SB_HORZ : SB_VERT, static_cast<int>(wparam),
+                        LOWORD(lparam));
             return 0;
         case WM_PALETTEISCHANGING:
             blank_before_palette_change(window, static_cast<HWND>(wparam));

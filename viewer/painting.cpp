@@ -99,10 +99,10 @@ void paint_image(HDC dc, int horizontal_position, int vertical_position) {
     if (auto* locked = static_cast<BITMAPINFOHEADER*>(GlobalLock(viewer.image_dib))) {
         const BITMAPINFOHEADER header = *locked;
         GlobalUnlock(viewer.image_dib);
-        const int width = static_cast<int>(int64_t{header.biWidth} * viewer.zoom_percent /
-                                           kZoomDivisor);
-        const int height = static_cast<int>(int64_t{header.biHeight} * viewer.zoom_percent /
-                                            kZoomDivisor);
+        const int width =
+            static_cast<int>(int64_t{header.biWidth} * viewer.zoom_percent / kZoomDivisor);
+        const int height =
+            static_cast<int>(int64_t{header.biHeight} * viewer.zoom_percent / kZoomDivisor);
         if (viewer.can_bitblt) {
             stretch_image(dc, header, width, height);
         } else {

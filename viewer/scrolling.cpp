@@ -22,13 +22,19 @@ int g_scroll_range_guard = 0;
 // The change of position a scroll code asks for, over a client extent of `size` pixels.
 int scroll_step(int code, int size, int thumb, int current) {
     switch (code) {
-        case SB_LINEUP: return -(size / 16 + 1);
-        case SB_LINEDOWN: return size / 16 + 1;
-        case SB_PAGEUP: return -(size / 2 + 1);
-        case SB_PAGEDOWN: return size / 2 + 1;
+        case SB_LINEUP:
+            return -(size / 16 + 1);
+        case SB_LINEDOWN:
+            return size / 16 + 1;
+        case SB_PAGEUP:
+            return -(size / 2 + 1);
+        case SB_PAGEDOWN:
+            return size / 2 + 1;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: return thumb - current;
-        default: return 0;  // SB_TOP, SB_BOTTOM, SB_ENDSCROLL
+        case SB_THUMBTRACK:
+            return thumb - current;
+        default:
+            return 0;  // SB_TOP, SB_BOTTOM, SB_ENDSCROLL
     }
 }
 

@@ -34,7 +34,10 @@ void find_program_directory(HINSTANCE instance) {
     char module[kPathSize];
     if (GetModuleFileName(instance, module, sizeof module) <= 0) module[0] = '\0';
     char* last = std::strrchr(module, '/');
-    if (last) last[1] = '\0'; else module[0] = '\0';
+    if (last)
+        last[1] = '\0';
+    else
+        module[0] = '\0';
     copy_text(viewer.program_directory, kPathSize, module);
 }
 
@@ -115,8 +118,7 @@ bool init_instance(HINSTANCE instance, const char* command_line, int show_comman
     copy_text(viewer.dest_name.default_dir, kPathSize, viewer.current_settings.FileDstDir);
 
     const bool display = viewer.current_file[0] != '\0' && !viewer.bad_argument;
-    PostMessage(viewer.main_window, WM_COMMAND, display ? kCmdDisplayCurrent : kCmdStartupImage,
-                0);
+    PostMessage(viewer.main_window, WM_COMMAND, display ? kCmdDisplayCurrent : kCmdStartupImage, 0);
     return true;
 }
 

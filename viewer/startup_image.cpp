@@ -27,8 +27,8 @@ HGLOBAL expand_startup_resource() {
     const auto* bytes = static_cast<const uint8_t*>(LockResource(loaded));
     HGLOBAL dib = 0;
     if (bytes && SizeofResource(viewer.instance, found) > kFileHeaderSize + kInfoHeaderSize) {
-        dib = jdll_ExpnJdibToDib(
-            reinterpret_cast<const BITMAPINFOHEADER*>(bytes + kFileHeaderSize), kMaxColours);
+        dib = jdll_ExpnJdibToDib(reinterpret_cast<const BITMAPINFOHEADER*>(bytes + kFileHeaderSize),
+                                 kMaxColours);
     }
     if (loaded) {
         UnlockResource(loaded);

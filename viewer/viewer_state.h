@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "file_names.h"
-#include "viewer_limits.h"
 #include "platform/gdi.h"
 #include "platform/kernel.h"
 #include "platform/user.h"
 #include "settings_file.h"
+#include "viewer_limits.h"
 #include "zivojpeg.h"
 
 namespace qzk {

@@ -38,15 +38,30 @@ BOOL scroll_zoom(HWND dialog, int code, LPARAM lparam) {
     if (GetWindowWord(bar, GWW_ID) != kIdZoomScrollBar) return FALSE;
     int value = viewer.zoom_working;
     switch (code) {
-        case SB_LINEUP: value = clamp_zoom(value - kZoomLine); break;
-        case SB_LINEDOWN: value = clamp_zoom(value + kZoomLine); break;
-        case SB_PAGEUP: value = clamp_zoom(value - kZoomPage); break;
-        case SB_PAGEDOWN: value = clamp_zoom(value + kZoomPage); break;
+        case SB_LINEUP:
+            value = clamp_zoom(value - kZoomLine);
+            break;
+        case SB_LINEDOWN:
+            value = clamp_zoom(value + kZoomLine);
+            break;
+        case SB_PAGEUP:
+            value = clamp_zoom(value - kZoomPage);
+            break;
+        case SB_PAGEDOWN:
+            value = clamp_zoom(value + kZoomPage);
+            break;
         case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: value = clamp_zoom(LOWORD(lparam)); break;
-        case SB_TOP: value = kZoomMinimum; break;
-        case SB_BOTTOM: value = kZoomMaximum; break;
-        default: return FALSE;  // SB_ENDSCROLL
+        case SB_THUMBTRACK:
+            value = clamp_zoom(LOWORD(lparam));
+            break;
+        case SB_TOP:
+            value = kZoomMinimum;
+            break;
+        case SB_BOTTOM:
+            value = kZoomMaximum;
+            break;
+        default:
+            return FALSE;  // SB_ENDSCROLL
     }
     viewer.zoom_working = value;
     SetScrollPos(bar, SB_CTL, value, TRUE);

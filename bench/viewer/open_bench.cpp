@@ -55,8 +55,8 @@ fs::path make_photograph(const fs::path& dir) {
     const fs::path ppm = dir / "photo.ppm";
     const fs::path jpeg = dir / "photo.jpg";
     fixtures::write_pnm(ppm.string(), fixtures::photo(kWidth, kHeight, 3, 7));
-    const std::string command = "cjpeg -quality 85 -sample 2x2 -outfile '" + jpeg.string() +
-                                "' '" + ppm.string() + "'";
+    const std::string command =
+        "cjpeg -quality 85 -sample 2x2 -outfile '" + jpeg.string() + "' '" + ppm.string() + "'";
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "open_bench: cjpeg failed\n");
         std::exit(1);
@@ -67,8 +67,7 @@ fs::path make_photograph(const fs::path& dir) {
 
 double open_in_viewer(const fs::path& jpeg) {
     HWND window = qzk::viewer.main_window;
-    std::snprintf(qzk::viewer.current_file, sizeof qzk::viewer.current_file, "%s",
-                  jpeg.c_str());
+    std::snprintf(qzk::viewer.current_file, sizeof qzk::viewer.current_file, "%s", jpeg.c_str());
     const auto start = clock_type::now();
     SendMessage(window, WM_COMMAND, qzk::kCmdDisplayCurrent, 0);
     UpdateWindow(window);

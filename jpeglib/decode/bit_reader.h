@@ -40,7 +40,9 @@ inline void reader_fill(bit_reader& r);
 
 // ---- Hot path -----------------------------------------------------------------------------
 // The next 16 bits; the caller has made sure at least 16 are held.
-inline uint16_t reader_peek16(const bit_reader& r) { return uint16_t(r.bits >> 48); }
+inline uint16_t reader_peek16(const bit_reader& r) {
+    return uint16_t(r.bits >> 48);
+}
 
 inline void reader_skip(bit_reader& r, int n) {
     r.bits <<= n;

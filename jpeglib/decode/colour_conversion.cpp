@@ -12,8 +12,12 @@
 namespace zj {
 
 namespace {
-inline int32_t limit(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-inline uint8_t clamp_pixel(int32_t sum) { return uint8_t(limit(int16_t(sum) >> 1, 0, 255)); }
+inline int32_t limit(int32_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+inline uint8_t clamp_pixel(int32_t sum) {
+    return uint8_t(limit(int16_t(sum) >> 1, 0, 255));
+}
 }  // namespace
 
 void compute_chroma_terms_portable(const int16_t* __restrict cb, const int16_t* __restrict cr,
@@ -48,7 +52,9 @@ struct split_multiplier {
 constexpr split_multiplier split(int32_t m) {
     return {int16_t((m + 128) >> 8), int16_t(m - 256 * ((m + 128) >> 8))};
 }
-constexpr bool fits(split_multiplier s) { return s.fraction >= -127 && s.fraction <= 127; }
+constexpr bool fits(split_multiplier s) {
+    return s.fraction >= -127 && s.fraction <= 127;
+}
 constexpr split_multiplier to_r = split(718), cb_to_g = split(176), cr_to_g = split(366),
                            to_b = split(906);
 static_assert(fits(to_r) && fits(cb_to_g) && fits(cr_to_g) && fits(to_b));
@@ -56,8 +62,8 @@ static_assert(chroma_to_r(1) == int16_t((718 + 128) >> 8) && chroma_cb_to_g(-256
               chroma_cr_to_g(-256) == -366 && chroma_to_b(255) == int16_t((255 * 906 + 128) >> 8));
 
 inline __m128i scaled(__m128i c, split_multiplier s) {
-    __m128i small = _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(s.fraction)),
-                                  _mm_set1_epi16(128));
+    __m128i small =
+        _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(s.fraction)), _mm_set1_epi16(128));
     return _mm_add_epi16(_mm_mullo_epi16(c, _mm_set1_epi16(s.whole)), _mm_srai_epi16(small, 8));
 }
 }  // namespace

@@ -21,7 +21,8 @@ void fill_idct_tables(int16_t* base) {
 void fill_forward_colour_tables(int16_t* base) {
     static constexpr int32_t weight[7] = {7654, 15027, 2918, 4319, 8481, 10719, 2081};
     for (int t = 0; t < 7; ++t)
-        for (int32_t v = 0; v < 256; ++v) base[t * 256 + v] = int16_t((v * weight[t] + 6400) / 12800);
+        for (int32_t v = 0; v < 256; ++v)
+            base[t * 256 + v] = int16_t((v * weight[t] + 6400) / 12800);
 }
 
 void fill_inverse_colour_tables(int16_t* cr_to_r, int16_t* cb_to_g, int16_t* cr_to_g,

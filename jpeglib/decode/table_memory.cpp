@@ -61,8 +61,12 @@ void unlock_tables() {
     tables = table_regions{};
 }
 
-uint8_t* table_base() { return locked_base; }
+uint8_t* table_base() {
+    return locked_base;
+}
 
-uint16_t table_handle() { return block_handle; }
+uint16_t table_handle() {
+    return block_handle;
+}
 
 }  // namespace zj

@@ -55,17 +55,28 @@ inline void replicate(const int16_t* __restrict in, int16_t* __restrict out) {
 
 void upsample_chroma(const int16_t in[64], int sampling_code, int k, int16_t out[64]) {
     switch (sampling_code * 4 + k) {
-        case 8 * 4 + 0: return replicate<2, 1, 0, 0>(in, out);
-        case 8 * 4 + 1: return replicate<2, 1, 0, 4>(in, out);
-        case 13 * 4 + 0: return replicate<4, 1, 0, 0>(in, out);
-        case 13 * 4 + 1: return replicate<4, 1, 0, 2>(in, out);
-        case 13 * 4 + 2: return replicate<4, 1, 0, 4>(in, out);
-        case 13 * 4 + 3: return replicate<4, 1, 0, 6>(in, out);
-        case 19 * 4 + 0: return replicate<2, 2, 0, 0>(in, out);
-        case 19 * 4 + 1: return replicate<2, 2, 0, 4>(in, out);
-        case 19 * 4 + 2: return replicate<2, 2, 4, 0>(in, out);
-        case 19 * 4 + 3: return replicate<2, 2, 4, 4>(in, out);
-        default: std::memcpy(out, in, 64 * sizeof(int16_t));
+        case 8 * 4 + 0:
+            return replicate<2, 1, 0, 0>(in, out);
+        case 8 * 4 + 1:
+            return replicate<2, 1, 0, 4>(in, out);
+        case 13 * 4 + 0:
+            return replicate<4, 1, 0, 0>(in, out);
+        case 13 * 4 + 1:
+            return replicate<4, 1, 0, 2>(in, out);
+        case 13 * 4 + 2:
+            return replicate<4, 1, 0, 4>(in, out);
+        case 13 * 4 + 3:
+            return replicate<4, 1, 0, 6>(in, out);
+        case 19 * 4 + 0:
+            return replicate<2, 2, 0, 0>(in, out);
+        case 19 * 4 + 1:
+            return replicate<2, 2, 0, 4>(in, out);
+        case 19 * 4 + 2:
+            return replicate<2, 2, 4, 0>(in, out);
+        case 19 * 4 + 3:
+            return replicate<2, 2, 4, 4>(in, out);
+        default:
+            std::memcpy(out, in, 64 * sizeof(int16_t));
     }
 }
 

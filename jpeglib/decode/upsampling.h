@@ -8,11 +8,11 @@ namespace zj {
 // Placement of the luminance blocks of one MCU.
 struct mcu_layout {
     int sampling_code;
-    int blocks;          // luminance blocks per MCU
-    int width;           // MCU width in pixels
-    int height;          // MCU height in rows (8, or 16 for 2x2)
-    int x_offset[4];     // block's x offset within the MCU, in pixels
-    int row_group[4];    // 0: strip rows 0-7, 1: rows 8-15
+    int blocks;        // luminance blocks per MCU
+    int width;         // MCU width in pixels
+    int height;        // MCU height in rows (8, or 16 for 2x2)
+    int x_offset[4];   // block's x offset within the MCU, in pixels
+    int row_group[4];  // 0: strip rows 0-7, 1: rows 8-15
 };
 
 // The layout of a sampling code (9, 8, 13, 19), or null for any other code.

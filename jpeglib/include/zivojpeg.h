@@ -108,16 +108,16 @@ extern "C" {
 
 /* ---- Status codes (status); their texts are jpeg_status_text's, below ---------------------- */
 #define JPEG_OK 0
-#define JPEG_BAD_SOURCE 1        /* the source is invalid */
-#define JPEG_BAD_DESTINATION 2   /* the destination is invalid */
-#define JPEG_EARLY_END 3         /* the input ended early */
-#define JPEG_BAD_HEADER 4        /* a file header is invalid */
-#define JPEG_BAD_DATA 5          /* the image data is invalid or unexpected */
-#define JPEG_BUFFER_OVERFLOW 6   /* the caller's buffers are too small */
-#define JPEG_FILE_ACCESS 7       /* a file could not be opened, read or written */
-#define JPEG_UNSUPPORTED 8       /* a format, kind or conversion is not supported */
-#define JPEG_SYSTEM_ERROR 9      /* no table memory, or buffers missing */
-#define JPEG_ABORTED 10          /* the abort procedure asked to stop */
+#define JPEG_BAD_SOURCE 1      /* the source is invalid */
+#define JPEG_BAD_DESTINATION 2 /* the destination is invalid */
+#define JPEG_EARLY_END 3       /* the input ended early */
+#define JPEG_BAD_HEADER 4      /* a file header is invalid */
+#define JPEG_BAD_DATA 5        /* the image data is invalid or unexpected */
+#define JPEG_BUFFER_OVERFLOW 6 /* the caller's buffers are too small */
+#define JPEG_FILE_ACCESS 7     /* a file could not be opened, read or written */
+#define JPEG_UNSUPPORTED 8     /* a format, kind or conversion is not supported */
+#define JPEG_SYSTEM_ERROR 9    /* no table memory, or buffers missing */
+#define JPEG_ABORTED 10        /* the abort procedure asked to stop */
 
 /* ---- Buffers ------------------------------------------------------------------------------ */
 #define JPEG_STATIC_BUFFER_SIZE 12288
@@ -144,12 +144,12 @@ typedef void (*jpeg_write_proc)(void* rows, struct jpeg_control* ctl);
 
 /* ---- The control block -------------------------------------------------------------------- */
 typedef struct jpeg_control {
-    int16_t src_type;        /* SourceFile, SourceFunction, SourceMemDib */
-    int16_t dst_type;        /* DestFile, DestFunction, DestMemDib */
-    void* src;               /* file name, jpeg_read_proc, or the BITMAPINFOHEADER of a JPEG DIB */
-    void* dst;               /* file name, jpeg_write_proc, or the locked DIB memory */
-    void* in_buf;            /* compressed-input buffer (0: the library's static buffer) */
-    void* strip_buf;         /* strip buffer, or a table of 8 pointers (JPEG_SPLIT_STRIP_SIZE) */
+    int16_t src_type; /* SourceFile, SourceFunction, SourceMemDib */
+    int16_t dst_type; /* DestFile, DestFunction, DestMemDib */
+    void* src;        /* file name, jpeg_read_proc, or the BITMAPINFOHEADER of a JPEG DIB */
+    void* dst;        /* file name, jpeg_write_proc, or the locked DIB memory */
+    void* in_buf;     /* compressed-input buffer (0: the library's static buffer) */
+    void* strip_buf;  /* strip buffer, or a table of 8 pointers (JPEG_SPLIT_STRIP_SIZE) */
     uint32_t in_buf_size;
     uint32_t strip_buf_size;
     int16_t content;         /* 6 no image, 7 an image, 22 tables only */
@@ -163,10 +163,10 @@ typedef struct jpeg_control {
     uint16_t height;
     int16_t y_quality;
     int16_t c_quality;
-    int16_t status;          /* caller clears, library sets */
-    uint8_t user_area[26];   /* the caller's; passed untouched to a DestFunction */
+    int16_t status;        /* caller clears, library sets */
+    uint8_t user_area[26]; /* the caller's; passed untouched to a DestFunction */
     uint8_t reserved[38];
-    void* info;              /* optional jfif_info to fill, or null */
+    void* info; /* optional jfif_info to fill, or null */
 } jpeg_control;
 
 /* ---- The file information record (104 bytes, no pointers) --------------------------------- */
@@ -186,7 +186,7 @@ typedef struct file_info {
     uint32_t height;
     uint16_t components;
     uint16_t row_padding;
-    uint16_t row_order;      /* 0 bottom-up, 2 top-down */
+    uint16_t row_order; /* 0 bottom-up, 2 top-down */
     uint16_t density_units;
     uint32_t x_density;
     uint32_t y_density;
@@ -317,18 +317,30 @@ const char* jdll_GetLastMessage(void);
  * that is no status code. */
 static inline const char* jpeg_status_text(int status) {
     switch (status) {
-        case JPEG_OK: return "";
-        case JPEG_BAD_SOURCE: return "Invalid Source File";
-        case JPEG_BAD_DESTINATION: return "Invalid Destination File";
-        case JPEG_EARLY_END: return "Premature End-Of-File";
-        case JPEG_BAD_HEADER: return "Invalid File Header";
-        case JPEG_BAD_DATA: return "File Data Invalid";
-        case JPEG_BUFFER_OVERFLOW: return "Buffer Overflow";
-        case JPEG_FILE_ACCESS: return "File Access Error";
-        case JPEG_UNSUPPORTED: return "Unsupported File Format";
-        case JPEG_SYSTEM_ERROR: return "System Error";
-        case JPEG_ABORTED: return "Expansion Aborted";
-        default: return 0;
+        case JPEG_OK:
+            return "";
+        case JPEG_BAD_SOURCE:
+            return "Invalid Source File";
+        case JPEG_BAD_DESTINATION:
+            return "Invalid Destination File";
+        case JPEG_EARLY_END:
+            return "Premature End-Of-File";
+        case JPEG_BAD_HEADER:
+            return "Invalid File Header";
+        case JPEG_BAD_DATA:
+            return "File Data Invalid";
+        case JPEG_BUFFER_OVERFLOW:
+            return "Buffer Overflow";
+        case JPEG_FILE_ACCESS:
+            return "File Access Error";
+        case JPEG_UNSUPPORTED:
+            return "Unsupported File Format";
+        case JPEG_SYSTEM_ERROR:
+            return "System Error";
+        case JPEG_ABORTED:
+            return "Expansion Aborted";
+        default:
+            return 0;
     }
 }
 

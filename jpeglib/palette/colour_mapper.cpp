@@ -2,10 +2,11 @@
 // default palette. Each pixel is converted to YCbCr with the forward colour tables, looked up
 // through the box tables, and carries its quantisation error (and the block's dither value for
 // the first pixel) to the next.
+#include "palette/colour_mapper.h"
+
 #include <cstdint>
 
 #include "decode/table_memory.h"
-#include "palette/colour_mapper.h"
 #include "palette/dither_state.h"
 #include "palette/palette_tables.h"
 #include "zivojpeg.h"

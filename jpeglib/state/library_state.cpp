@@ -21,7 +21,9 @@ void append(const char* text) {
 }
 }  // namespace
 
-void message_clear() { message_buffer[0] = '\0'; }
+void message_clear() {
+    message_buffer[0] = '\0';
+}
 
 void message_set(const char* text) {
     message_clear();
@@ -34,6 +36,8 @@ void message_compose(const char* text, const char* name) {
     append("\n");
 }
 
-const char* message_text() { return message_buffer; }
+const char* message_text() {
+    return message_buffer;
+}
 
 }  // namespace zj

@@ -12,12 +12,12 @@ namespace zj {
 
 struct library_state {
     HINSTANCE instance = 0;
-    int init_result = 0;          // non-zero once initialisation succeeded
-    bool tables_built = false;    // the table memory is allocated and filled
-    bool init_complete = false;   // read by the palette entries
-    DWORD version = 0;            // GetVersion() saved at initialisation
-    bool busy = false;            // an expansion is running
-    bool keep_locked = false;     // callbacks of a running expansion must not unlock the tables
+    int init_result = 0;         // non-zero once initialisation succeeded
+    bool tables_built = false;   // the table memory is allocated and filled
+    bool init_complete = false;  // read by the palette entries
+    DWORD version = 0;           // GetVersion() saved at initialisation
+    bool busy = false;           // an expansion is running
+    bool keep_locked = false;    // callbacks of a running expansion must not unlock the tables
 
     // Registered procedures (progress, abort and advisory callbacks).
     jpeg_meter_proc meter = nullptr;

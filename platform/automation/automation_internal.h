@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "automation_script.h"
 #include "../user/user_internal.h"
+#include "automation_script.h"
 
 namespace zivo::automation {
 

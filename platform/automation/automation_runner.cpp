@@ -179,7 +179,8 @@ HWND find_control(const std::string& key) {
         for (HWND h : order) {
             Window* w = win(h);
             if (!w || (pass == 0 && !really_visible(w))) continue;
-            if (by_id ? w->id == static_cast<WORD>(id) : normal_text(w->text) == normal_text(key)) return h;
+            if (by_id ? w->id == static_cast<WORD>(id) : normal_text(w->text) == normal_text(key))
+                return h;
         }
     return 0;
 }

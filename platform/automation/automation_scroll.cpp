@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "automation_internal.h"
 #include "../user/dialog_internal.h"
+#include "automation_internal.h"
 #include "platform/automation.h"
 
 namespace zivo::automation {

@@ -25,8 +25,8 @@ extern "C" int zivo_join_command_line(int count, const char* const* arguments, c
         }
         line += '"';
     }
-    const size_t length = line.size() < static_cast<size_t>(size - 1) ? line.size()
-                                                                      : static_cast<size_t>(size - 1);
+    const size_t length =
+        line.size() < static_cast<size_t>(size - 1) ? line.size() : static_cast<size_t>(size - 1);
     std::memcpy(out, line.data(), length);
     out[length] = '\0';
     return static_cast<int>(length);

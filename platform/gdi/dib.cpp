@@ -25,8 +25,7 @@ void bgr_to_rgb32_plain(const uint8_t* in, uint32_t* out, int n) {
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("ssse3"))) void bgr_to_rgb32_ssse3(const uint8_t* in, uint32_t* out,
-                                                         int n) {
+__attribute__((target("ssse3"))) void bgr_to_rgb32_ssse3(const uint8_t* in, uint32_t* out, int n) {
     // Four pixels (12 bytes) become four words; byte 3 of each word is 0 (index -1 of the shuffle).
     const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     int i = 0;
@@ -226,7 +225,8 @@ int set_dib_rows(HDC dc, HBITMAP bitmap, UINT first_line, UINT lines, const void
         std::vector<std::thread> helpers;
         for (int p = 1; p < parts; ++p) {
             const int from = rows.y_lo + p * span;
-            if (from < y_end) helpers.emplace_back(convert_rows, from, std::min(y_end, from + span));
+            if (from < y_end)
+                helpers.emplace_back(convert_rows, from, std::min(y_end, from + span));
         }
         convert_rows(rows.y_lo, std::min(y_end, rows.y_lo + span));
         for (std::thread& t : helpers) t.join();

@@ -74,7 +74,8 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
     const BYTE* img = data + offset;
     uint32_t header = le32(img);
     if (header < 40 || header > bytes) return false;  // PNG images are not supported
-    int32_t width = static_cast<int32_t>(le32(img + 4)), height2 = static_cast<int32_t>(le32(img + 8));
+    int32_t width = static_cast<int32_t>(le32(img + 4)),
+            height2 = static_cast<int32_t>(le32(img + 8));
     int bpp = le16(img + 14);
     uint32_t used = le32(img + 32);
     if (width <= 0 || width > 256 || height2 <= 0 || height2 > 512) return false;
@@ -128,7 +129,8 @@ bool decode_ico(const BYTE* data, DWORD size, IconImage* out) {
 
 void disc(HDC dc, int cx, int cy, int radius, COLORREF colour) {
     for (int dy = -radius; dy <= radius; ++dy) {
-        int half = static_cast<int>(std::sqrt(static_cast<double>(radius) * radius - static_cast<double>(dy) * dy));
+        int half = static_cast<int>(
+            std::sqrt(static_cast<double>(radius) * radius - static_cast<double>(dy) * dy));
         fill_rect(dc, RECT{cx - half, cy + dy, cx + half + 1, cy + dy + 1}, colour);
     }
 }
@@ -254,7 +256,8 @@ extern "C" HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
     auto& t = icons();
     for (int tries = 0; tries <= kLastModuleIcon - kFirstModuleIcon; ++tries) {
         HICON h = g_next_icon;
-        g_next_icon = g_next_icon >= kLastModuleIcon ? kFirstModuleIcon : static_cast<HICON>(g_next_icon + 1);
+        g_next_icon =
+            g_next_icon >= kLastModuleIcon ? kFirstModuleIcon : static_cast<HICON>(g_next_icon + 1);
         if (t.count(h)) continue;
         t.emplace(h, std::move(image));
         return h;

@@ -31,7 +31,8 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return TRUE;
         }
         case WM_NCHITTEST:
-            return frame_hit_test(w, POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
+            return frame_hit_test(
+                w, POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
         case WM_NCPAINT:
             paint_frame(w);
             return 0;
@@ -40,14 +41,16 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             if (really_visible(w)) paint_frame(w);
             return TRUE;
         case WM_NCLBUTTONDOWN:
-            return default_nc_button_down(w, static_cast<int>(wparam),
-                                          POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
+            return default_nc_button_down(
+                w, static_cast<int>(wparam),
+                POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
         case WM_NCLBUTTONDBLCLK:
             // A quick second press on a window's scroll bar is one more press (one more line or
             // page), as with a single click.
             if (wparam == HTVSCROLL || wparam == HTHSCROLL)
-                return default_nc_button_down(w, static_cast<int>(wparam),
-                                              POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
+                return default_nc_button_down(
+                    w, static_cast<int>(wparam),
+                    POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))});
             // A double click on the system-menu box closes the window (the first press opened
             // the system menu, whose loop turns a quick second press into Close).
             if (wparam == HTSYSMENU) {
@@ -83,7 +86,8 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             DWORD org = GetWindowOrg(static_cast<HDC>(wparam));
             SetWindowOrg(static_cast<HDC>(wparam), 0, 0);
             FillRect(static_cast<HDC>(wparam), &r, brush);
-            SetWindowOrg(static_cast<HDC>(wparam), static_cast<short>(LOWORD(org)), static_cast<short>(HIWORD(org)));
+            SetWindowOrg(static_cast<HDC>(wparam), static_cast<short>(LOWORD(org)),
+                         static_cast<short>(HIWORD(org)));
             return 1;
         }
         case WM_PAINT: {
@@ -150,7 +154,10 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
                     return 0;
                 case SC_MOUSEMENU:
                     if (w->menu && !(w->style & WS_CHILD))
-                        track_menu(w, true, POINT{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))}, 0);
+                        track_menu(w, true,
+                                   POINT{static_cast<short>(LOWORD(lparam)),
+                                         static_cast<short>(HIWORD(lparam))},
+                                   0);
                     return 0;
                 default:
                     return 0;
@@ -178,7 +185,9 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM 
             return 0;
         case WM_SYSCHAR:
             g_alt_alone = false;
-            if (wparam != 27) send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(static_cast<BYTE>(wparam)));
+            if (wparam != 27)
+                send(top_of(hwnd), WM_SYSCOMMAND, SC_KEYMENU,
+                     static_cast<LPARAM>(static_cast<BYTE>(wparam)));
             return 0;
         case WM_CTLCOLOR:
             SetTextColor(static_cast<HDC>(wparam), sys_color(COLOR_WINDOWTEXT));

@@ -49,7 +49,9 @@ bool usable(HWND control) {
 }
 
 UINT dlg_code(HWND control, MSG* msg) {
-    return control ? static_cast<UINT>(send(control, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(msg))) : 0;
+    return control
+               ? static_cast<UINT>(send(control, WM_GETDLGCODE, 0, reinterpret_cast<LPARAM>(msg)))
+               : 0;
 }
 
 // The direct child of `dialog` that holds `window` (the window itself, or a parent of it).
@@ -193,9 +195,10 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
     DialogTemplate t;
     std::string error;
     if (!load_dialog_template(instance, name, &t, &error)) {
-        fprintf(stderr, "zivo: dialog %s: %s\n",
-                IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
-                error.c_str());
+        fprintf(
+            stderr, "zivo: dialog %s: %s\n",
+            IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
+            error.c_str());
         return 0;
     }
     if (owner && !win(owner)) owner = 0;
@@ -231,10 +234,12 @@ HWND create_dialog(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LP
                                  style, x, y, width, height, owner, 0, instance, &c);
     if (!dialog) return 0;
     for (const ControlTemplate& ct : t.controls) {
-        HWND h = CreateWindowEx(0, ct.class_name.c_str(), ct.text.c_str(), WS_CHILD | ct.style,
-                                scale(ct.x, s->base_x, 4), scale(ct.y, s->base_y, 8),
-                                scale(ct.cx, s->base_x, 4), scale(ct.cy, s->base_y, 8), dialog,
-                                static_cast<HMENU>(static_cast<uintptr_t>(static_cast<WORD>(ct.id))), instance, nullptr);
+        HWND h =
+            CreateWindowEx(0, ct.class_name.c_str(), ct.text.c_str(), WS_CHILD | ct.style,
+                           scale(ct.x, s->base_x, 4), scale(ct.y, s->base_y, 8),
+                           scale(ct.cx, s->base_x, 4), scale(ct.cy, s->base_y, 8), dialog,
+                           static_cast<HMENU>(static_cast<uintptr_t>(static_cast<WORD>(ct.id))),
+                           instance, nullptr);
         if (!h) {
             fprintf(stderr, "zivo: dialog %s: control %d (line %d) cannot be made\n",
                     t.name.c_str(), ct.id, ct.line);
@@ -324,7 +329,8 @@ extern "C" LRESULT DefDlgProc(HWND dialog, UINT message, WPARAM wparam, LPARAM l
             cancel_dialog(dialog);
             return 0;
         case WM_NEXTDLGCTL: {
-            HWND to = lparam ? static_cast<HWND>(wparam) : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
+            HWND to = lparam ? static_cast<HWND>(wparam)
+                             : GetNextDlgTabItem(dialog, GetFocus(), wparam != 0);
             if (to) focus_control(to);
             return 0;
         }
@@ -448,7 +454,9 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
             case VK_RETURN: {
                 HWND button = 0;
                 int id = enter_id(dialog, control, &button);
-                if (id >= 0) send(dialog, WM_COMMAND, static_cast<WPARAM>(id), MAKELPARAM(button, BN_CLICKED));
+                if (id >= 0)
+                    send(dialog, WM_COMMAND, static_cast<WPARAM>(id),
+                         MAKELPARAM(button, BN_CLICKED));
                 return TRUE;
             }
             case VK_ESCAPE:
@@ -464,7 +472,8 @@ extern "C" BOOL IsDialogMessage(HWND dialog, MSG* msg) {
         return TRUE;
     } else if (msg->message == WM_CHAR) {
         // Typed characters go to a control that wants them; elsewhere a letter is a mnemonic.
-        if (!(code & DLGC_WANTCHARS) && isgraph(static_cast<int>(static_cast<unsigned char>(msg->wParam)))) {
+        if (!(code & DLGC_WANTCHARS) &&
+            isgraph(static_cast<int>(static_cast<unsigned char>(msg->wParam)))) {
             if (do_mnemonic(dialog, control, static_cast<char>(msg->wParam))) return TRUE;
         }
     }
@@ -565,7 +574,8 @@ extern "C" int GetDlgItemText(HWND dialog, int id, LPSTR buffer, int size) {
 extern "C" void SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed) {
     char text[16];
     if (is_signed)
-        snprintf(text, sizeof text, "%d", static_cast<int>(static_cast<short>(static_cast<WORD>(value))));
+        snprintf(text, sizeof text, "%d",
+                 static_cast<int>(static_cast<short>(static_cast<WORD>(value))));
     else
         snprintf(text, sizeof text, "%u", static_cast<unsigned>(static_cast<WORD>(value)));
     SetDlgItemText(dialog, id, text);

@@ -46,7 +46,8 @@ bool tokenize(const std::string& line, std::vector<Token>* out) {
             }
             if (!closed) return false;
         } else {
-            while (i < line.size() && !isspace(static_cast<unsigned char>(line[i]))) t.text.push_back(line[i++]);
+            while (i < line.size() && !isspace(static_cast<unsigned char>(line[i])))
+                t.text.push_back(line[i++]);
         }
         out->push_back(t);
     }

@@ -111,7 +111,8 @@ extern "C" int DlgDirList(HWND dialog, LPSTR path_spec, int list_id, int static_
         if (!list) return FALSE;
         SendMessage(list, LB_RESETCONTENT, 0, 0);
         for (const std::string& e : entries(pattern, attributes))
-            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(e.c_str()));
+            SendMessage(list, LB_INSERTSTRING, static_cast<WPARAM>(-1),
+                        reinterpret_cast<LPARAM>(e.c_str()));
     }
     return TRUE;
 }

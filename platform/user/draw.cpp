@@ -59,7 +59,8 @@ int text_width_with(HFONT font, const std::string& text) {
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, font ? font : system_font());
     RECT r{0, 0, 0, 0};
-    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc, text.c_str(), static_cast<int>(text.size()), &r,
+             DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteDC(dc);
     return r.right - r.left;

@@ -38,7 +38,8 @@ int sel_end(const EditState* s) {
 
 int width_of(const EditState* s, const std::string& text, int from, int to) {
     if (to <= from) return 0;
-    return text_width_with(s->font, text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
+    return text_width_with(s->font,
+                           text.substr(static_cast<size_t>(from), static_cast<size_t>(to - from)));
 }
 
 int inner_width(const Window* w) {

@@ -108,7 +108,8 @@ ScrollGeometry scroll_geometry(const RECT& bar, bool vertical, const ScrollBarSt
         // thumb and letting go without moving keeps the position.
         int room = g.track_length - g.thumb_size;
         long range = s.max - s.min;
-        int at = g.track_start + static_cast<int>((static_cast<long>(s.pos - s.min) * room + range / 2) / range);
+        int at = g.track_start +
+                 static_cast<int>((static_cast<long>(s.pos - s.min) * room + range / 2) / range);
         g.thumb = vertical ? RECT{bar.left, at, bar.right, at + g.thumb_size}
                            : RECT{at, bar.top, at + g.thumb_size, bar.bottom};
     }
@@ -119,7 +120,8 @@ int scroll_position_from_thumb(const ScrollGeometry& g, const ScrollBarState& s,
     int room = g.track_length - g.thumb_size;
     if (room <= 0 || s.max <= s.min) return s.min;
     int offset = std::clamp(thumb_start - g.track_start, 0, room);
-    return s.min + static_cast<int>((static_cast<long>(offset) * (s.max - s.min) + room / 2) / room);
+    return s.min +
+           static_cast<int>((static_cast<long>(offset) * (s.max - s.min) + room / 2) / room);
 }
 
 LRESULT frame_hit_test(Window* w, POINT screen_pt) {

@@ -268,7 +268,8 @@ POINT mouse_position() {
 using namespace zivo;
 
 extern "C" int GetKeyState(int virtual_key) {
-    return (g_keys[virtual_key & 0xFF] & kKeyDown) ? static_cast<int>(static_cast<short>(0x8000)) : 0;
+    return (g_keys[virtual_key & 0xFF] & kKeyDown) ? static_cast<int>(static_cast<short>(0x8000))
+                                                   : 0;
 }
 
 extern "C" int GetAsyncKeyState(int virtual_key) {

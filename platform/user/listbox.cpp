@@ -221,7 +221,8 @@ void paint_list(HWND hwnd) {
         fill_rect(dc, r, sys_color(COLOR_WINDOW));
         int h = item_height(s);
         bool enabled = IsWindowEnabled(hwnd), focused = GetFocus() == hwnd;
-        for (int i = s->top, y = 0; i < static_cast<int>(s->items.size()) && y < r.bottom; ++i, y += h) {
+        for (int i = s->top, y = 0; i < static_cast<int>(s->items.size()) && y < r.bottom;
+             ++i, y += h) {
             RECT row{0, y, r.right, y + h};
             bool selected = i == s->sel;
             if (selected) fill_rect(dc, row, sys_color(COLOR_HIGHLIGHT));

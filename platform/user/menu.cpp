@@ -69,7 +69,8 @@ struct Parser {
     bool word(std::string* out) {
         skip_space();
         out->clear();
-        while (p < end && (isalnum(static_cast<unsigned char>(*p)) || *p == '_')) out->push_back(*p++);
+        while (p < end && (isalnum(static_cast<unsigned char>(*p)) || *p == '_'))
+            out->push_back(*p++);
         return !out->empty();
     }
     bool quoted(std::string* out) {
@@ -331,9 +332,10 @@ extern "C" HMENU LoadMenu(HINSTANCE instance, LPCSTR name) {
     HMENU bar = menu_from_text(text, size, &error);
     FreeResource(data);
     if (!bar)
-        fprintf(stderr, "LoadMenu: menu %s: %s\n",
-                IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
-                error.c_str());
+        fprintf(
+            stderr, "LoadMenu: menu %s: %s\n",
+            IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name)).c_str() : name,
+            error.c_str());
     return bar;
 }
 
@@ -368,7 +370,8 @@ static BOOL insert_item(HMENU menu, int index, UINT flags, UINT id_or_popup, LPC
         it.id = id_or_popup;
     }
     if (!(flags & MF_SEPARATOR) && text) it.text = text;
-    if (index < 0 || static_cast<size_t>(index) > m->items.size()) index = static_cast<int>(m->items.size());
+    if (index < 0 || static_cast<size_t>(index) > m->items.size())
+        index = static_cast<int>(m->items.size());
     m->items.insert(m->items.begin() + index, it);
     return TRUE;
 }
@@ -379,7 +382,8 @@ extern "C" BOOL AppendMenu(HMENU menu, UINT flags, UINT id_or_popup, LPCSTR text
 
 extern "C" BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id_or_popup, LPCSTR text) {
     HMENU owner = menu;
-    int index = position == static_cast<UINT>(-1) ? -1 : find_menu_item(menu, position, flags, &owner);
+    int index =
+        position == static_cast<UINT>(-1) ? -1 : find_menu_item(menu, position, flags, &owner);
     if (position != static_cast<UINT>(-1) && index < 0) index = -1;
     return insert_item(owner, index, flags & ~MF_BYPOSITION, id_or_popup, text);
 }
@@ -438,7 +442,8 @@ extern "C" int GetMenuItemCount(HMENU menu) {
 
 extern "C" UINT GetMenuItemID(HMENU menu, int position) {
     Menu* m = menu_of(menu);
-    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size())
+        return static_cast<UINT>(-1);
     const MenuItem& it = m->items[static_cast<size_t>(position)];
     return (it.flags & MF_POPUP) ? static_cast<UINT>(-1) : it.id;
 }

@@ -322,7 +322,8 @@ bool locate(POINT pt, int* level, int* item) {
         Menu* m = menu_of(l.menu);
         POINT o = client_origin_on_screen(pw);
         for (size_t i = 0; m && i < m->item_rects.size(); ++i)
-            if (rect_contains(m->item_rects[i], pt.x - o.x, pt.y - o.y)) *item = static_cast<int>(i);
+            if (rect_contains(m->item_rects[i], pt.x - o.x, pt.y - o.y))
+                *item = static_cast<int>(i);
         return true;
     }
     if (rect_contains(system_box_on_screen(), pt.x, pt.y)) {
@@ -333,8 +334,8 @@ bool locate(POINT pt, int* level, int* item) {
     Menu* bar = menu_of(g_track.bar);
     for (size_t i = 0; bar && i < bar->items.size(); ++i) {
         RECT r;
-        if (menu_bar_item_screen_rect(g_track.owner, static_cast<int>(i), &r) && rect_contains(r, pt.x, pt.y) &&
-            !(bar->items[i].flags & MF_SEPARATOR)) {
+        if (menu_bar_item_screen_rect(g_track.owner, static_cast<int>(i), &r) &&
+            rect_contains(r, pt.x, pt.y) && !(bar->items[i].flags & MF_SEPARATOR)) {
             *level = -1;
             *item = static_cast<int>(i);
             return true;
@@ -391,7 +392,8 @@ void on_mouse(const MSG& m) {
             } else if (over && level < 0 && item == g_track.bar_sel) {
                 // A command on the bar itself is chosen when the button is released over it.
                 Menu* bar = menu_of(g_track.bar);
-                if (bar && !(bar->items[static_cast<size_t>(item)].flags & MF_POPUP)) choose(-1, item, false);
+                if (bar && !(bar->items[static_cast<size_t>(item)].flags & MF_POPUP))
+                    choose(-1, item, false);
             }
             break;
         case WM_MOUSEMOVE:
@@ -470,7 +472,8 @@ void on_key(UINT vk) {
             Level& l = g_track.levels.back();
             Menu* m = menu_of(l.menu);
             if (!m || m->items.empty()) break;
-            int from = l.sel < 0 ? (step > 0 ? 0 : static_cast<int>(m->items.size()) - 1) : l.sel + step;
+            int from =
+                l.sel < 0 ? (step > 0 ? 0 : static_cast<int>(m->items.size()) - 1) : l.sel + step;
             l.sel = first_selectable(m, from, step);
             refresh_popup(l);
             break;

@@ -156,7 +156,8 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             if (GetCapture() == hwnd) {
                 RECT r;
                 GetClientRect(hwnd, &r);
-                WORD inside = rect_contains(r, static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
+                WORD inside = rect_contains(r, static_cast<short>(LOWORD(lparam)),
+                                            static_cast<short>(HIWORD(lparam)));
                 if (inside != GetWindowWord(hwnd, 0)) {
                     SetWindowWord(hwnd, 0, inside);
                     InvalidateRect(hwnd, nullptr, FALSE);
@@ -180,7 +181,8 @@ LRESULT button_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             bool is_default = false;
             if (s)
                 for (size_t i = 0; i < s->button_windows.size(); ++i)
-                    if (s->button_windows[i] == hwnd) is_default = static_cast<int>(i) == s->default_index;
+                    if (s->button_windows[i] == hwnd)
+                        is_default = static_cast<int>(i) == s->default_index;
             fill_rect(dc, r, sys_color(COLOR_WINDOWFRAME));
             RECT face = r;
             InflateRect(&face, is_default ? -2 : -1, is_default ? -2 : -1);
@@ -251,7 +253,8 @@ LRESULT box_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         case WM_CHAR:
             if (s)
                 for (const Button& b : s->buttons)
-                    if (mnemonic_of(b.text) && mnemonic_of(b.text) == tolower(static_cast<int>(wparam)))
+                    if (mnemonic_of(b.text) &&
+                        mnemonic_of(b.text) == tolower(static_cast<int>(wparam)))
                         end_box(s, b.id);
             return 0;
         case WM_SYSCOMMAND:
@@ -380,9 +383,10 @@ extern "C" int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     state.info.box = box;
     int bx = (client_w - row_w) / 2, by = kMargin + body_h + kMargin;
     for (int i = 0; i < n; ++i) {
-        HWND b = CreateWindow(MAKEINTRESOURCE(g_button_class), state.buttons[static_cast<size_t>(i)].text,
-                              WS_CHILD | WS_VISIBLE, bx + i * (button_w + kButtonGap), by, button_w,
-                              button_h, box, static_cast<HMENU>(state.buttons[static_cast<size_t>(i)].id), 0, nullptr);
+        HWND b = CreateWindow(
+            MAKEINTRESOURCE(g_button_class), state.buttons[static_cast<size_t>(i)].text,
+            WS_CHILD | WS_VISIBLE, bx + i * (button_w + kButtonGap), by, button_w, button_h, box,
+            static_cast<HMENU>(state.buttons[static_cast<size_t>(i)].id), 0, nullptr);
         state.button_windows.push_back(b);
     }
     bool owner_was_enabled = owner && IsWindowEnabled(owner);

@@ -115,7 +115,8 @@ int ms_to_next_timer() {
     if (g_timers.empty()) return -1;
     DWORD now = now_ms();
     long best = 1L << 30;
-    for (const Timer& t : g_timers) best = std::min(best, static_cast<long>(static_cast<int32_t>(t.due - now)));
+    for (const Timer& t : g_timers)
+        best = std::min(best, static_cast<long>(static_cast<int32_t>(t.due - now)));
     return static_cast<int>(std::max(0L, best));
 }
 

@@ -31,7 +31,8 @@ HDC make_dc(Window* w, bool whole, const Region* clip) {
     Region vis = whole ? visible_window_region(w) : visible_client_region(w);
     if (clip) vis.intersect(*clip);
     POINT origin = whole ? window_origin_on_screen(w) : client_origin_on_screen(w);
-    HDC dc = create_window_dc(w->handle, origin, vis.rects.data(), static_cast<int>(vis.rects.size()));
+    HDC dc =
+        create_window_dc(w->handle, origin, vis.rects.data(), static_cast<int>(vis.rects.size()));
     if (!dc) return dc;
     // What the DC would draw on were the window not covered: the pixels saved under a
     // save-bits window in front of it there may no longer be the ones to show.

@@ -22,7 +22,8 @@ ScrollGeometry geometry(Window* w) {
 void notify(HWND hwnd, int code, int pos) {
     Window* w = win(hwnd);
     if (!w || !w->parent || w->parent == desktop_handle()) return;
-    send(w->parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code), MAKELPARAM(pos, hwnd));
+    send(w->parent, vertical(w) ? WM_VSCROLL : WM_HSCROLL, static_cast<WPARAM>(code),
+         MAKELPARAM(pos, hwnd));
 }
 
 void key(HWND hwnd, WPARAM vk) {

@@ -34,7 +34,9 @@ void palette_changed(HWND changer) {
 }
 }  // namespace
 
-void register_system_classes() { register_control_classes(); }
+void register_system_classes() {
+    register_control_classes();
+}
 
 void ensure_user_init() {
     static bool done = false;

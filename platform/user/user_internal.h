@@ -103,9 +103,9 @@ struct Window {
     RECT normal_rect{0, 0, 0, 0};  // position to restore from maximised or minimised
     bool destroying = false;
     bool created = false;
-    bool nc_active = false;                 // the frame is drawn in the active colours
+    bool nc_active = false;                   // the frame is drawn in the active colours
     std::unique_ptr<ClassState> class_state;  // of a dialog or a control
-    std::unique_ptr<SavedBits> saved_bits;  // while shown, for a CS_SAVEBITS class
+    std::unique_ptr<SavedBits> saved_bits;    // while shown, for a CS_SAVEBITS class
 };
 
 Window* win(HWND handle);  // nullptr for 0, stale and foreign handles

@@ -82,7 +82,8 @@ HWND new_window_handle() {
     auto& t = table();
     for (int tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
         HWND h = g_next_handle;
-        g_next_handle = (g_next_handle >= kLastHandle) ? kFirstHandle : static_cast<HWND>(g_next_handle + 1);
+        g_next_handle =
+            (g_next_handle >= kLastHandle) ? kFirstHandle : static_cast<HWND>(g_next_handle + 1);
         if (!t.count(h)) return h;
     }
     return 0;
@@ -519,7 +520,8 @@ extern "C" int GetWindowText(HWND window, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (!win(window)) return 0;
-    return static_cast<int>(send(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        send(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
 extern "C" int GetWindowTextLength(HWND window) {
@@ -539,7 +541,8 @@ extern "C" WORD GetWindowWord(HWND window, int index) {
             return GetParent(window);
         default:
             if (index >= 0 && static_cast<size_t>(index) + 2 <= w->extra.size())
-                return static_cast<WORD>(w->extra[static_cast<size_t>(index)] | (w->extra[static_cast<size_t>(index) + 1] << 8));
+                return static_cast<WORD>(w->extra[static_cast<size_t>(index)] |
+                                         (w->extra[static_cast<size_t>(index) + 1] << 8));
             return 0;
     }
 }
@@ -577,7 +580,8 @@ extern "C" LONG GetWindowLong(HWND window, int index) {
         default:
             if (index >= 0 && static_cast<size_t>(index) + 4 <= w->extra.size()) {
                 DWORD v = 0;
-                for (int i = 3; i >= 0; --i) v = (v << 8) | w->extra[static_cast<size_t>(index) + i];
+                for (int i = 3; i >= 0; --i)
+                    v = (v << 8) | w->extra[static_cast<size_t>(index) + i];
                 return static_cast<LONG>(v);
             }
             return 0;
@@ -605,7 +609,8 @@ extern "C" LONG SetWindowLong(HWND window, int index, LONG value) {
         default:
             if (index >= 0 && static_cast<size_t>(index) + 4 <= w->extra.size()) {
                 DWORD v = static_cast<DWORD>(value);
-                for (int i = 0; i < 4; ++i) w->extra[static_cast<size_t>(index) + i] = static_cast<BYTE>(v >> (8 * i));
+                for (int i = 0; i < 4; ++i)
+                    w->extra[static_cast<size_t>(index) + i] = static_cast<BYTE>(v >> (8 * i));
             } else {
                 return 0;
             }

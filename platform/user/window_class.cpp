@@ -22,7 +22,8 @@ WORD g_next_atom = 0xC000;  // string atoms live above 0xC000 in Windows too
 
 std::string stored_resource_name(LPCSTR name) {
     if (!name) return std::string();
-    if (IS_INTRESOURCE(name)) return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
+    if (IS_INTRESOURCE(name))
+        return "#" + std::to_string(static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
     return std::string(name);
 }
 
@@ -37,7 +38,8 @@ LPCSTR resource_name_of(const std::string& stored) {
 
 WindowClass* find_class(LPCSTR name, HINSTANCE instance) {
     if (!name) return nullptr;
-    if (IS_INTRESOURCE(name)) return class_by_atom(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
+    if (IS_INTRESOURCE(name))
+        return class_by_atom(static_cast<WORD>(reinterpret_cast<uintptr_t>(name)));
     register_system_classes();
     WindowClass* global = nullptr;
     for (auto& c : classes()) {
@@ -102,8 +104,9 @@ extern "C" BOOL UnregisterClass(LPCSTR class_name, HINSTANCE instance) {
     for (size_t i = 0; i < list.size(); ++i) {
         WindowClass* c = list[i].get();
         if (c->system || c->instance != instance) continue;
-        if (IS_INTRESOURCE(class_name) ? c->atom != static_cast<WORD>(reinterpret_cast<uintptr_t>(class_name))
-                                       : strcasecmp(c->name.c_str(), class_name) != 0)
+        if (IS_INTRESOURCE(class_name)
+                ? c->atom != static_cast<WORD>(reinterpret_cast<uintptr_t>(class_name))
+                : strcasecmp(c->name.c_str(), class_name) != 0)
             continue;
         for (HWND h : all_windows())
             if (win(h) && win(h)->cls == c) return FALSE;
@@ -147,7 +150,7 @@ extern "C" WORD GetClassWord(HWND window, int index) {
         default:
             if (index >= 0 && static_cast<size_t>(index) + 2 <= c->class_extra.size())
                 return static_cast<WORD>(c->class_extra[static_cast<size_t>(index)] |
-                              (c->class_extra[static_cast<size_t>(index) + 1] << 8));
+                                         (c->class_extra[static_cast<size_t>(index) + 1] << 8));
             return 0;
     }
 }

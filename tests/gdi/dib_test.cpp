@@ -247,8 +247,8 @@ TEST(DibToBitmap, EveryRowWidthComesBackExactlyOnTheTrueColourScreen) {
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < width; ++x)
                 d.set24(x, y, RGB((x * 37 + y * 11) & 255, (x * 91 + 7) & 255, (x * 53 + y) & 255));
-        HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(),
-                                    d.info(), DIB_RGB_COLORS);
+        HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(),
+                                    DIB_RGB_COLORS);
         ASSERT_NE(bm, 0) << width;
         dib back(width, 3, 24);
         ASSERT_EQ(GetDIBits(w.dc, bm, 0, 3, back.pixels.data(), back.info(), DIB_RGB_COLORS), 3);
@@ -266,7 +266,8 @@ TEST(DibToBitmap, ALargePictureComesBackExactlyFromEveryThreadsRows) {
     dib d(width, height, 24);
     for (int y = 0; y < height; ++y) {
         uint8_t* p = d.row(y);
-        for (int x = 0; x < width * 3; ++x) p[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (y >> 3));
+        for (int x = 0; x < width * 3; ++x)
+            p[x] = static_cast<uint8_t>((x * 7 + y * 13) ^ (y >> 3));
     }
     HBITMAP bm = CreateDIBitmap(w.dc, &d.info()->bmiHeader, CBM_INIT, d.pixels.data(), d.info(),
                                 DIB_RGB_COLORS);

@@ -85,8 +85,8 @@ std::vector<bad_case> cases() {
     const Bytes grey = grey_stream();
     const size_t sof = find_segment(colour, fixtures::kSOF0).offset;
     // The colour stream without its JFIF marker.
-    const Bytes plain = fixtures::make_jpeg(fixtures::photo(48, 32, 3, 5),
-                                            fixtures::baseline_settings(3), false);
+    const Bytes plain =
+        fixtures::make_jpeg(fixtures::photo(48, 32, 3, 5), fixtures::baseline_settings(3), false);
     const size_t plain_sof = find_segment(plain, fixtures::kSOF0).offset;
     const size_t dht = find_segment(colour, fixtures::kDHT).offset;
     const size_t dqt = find_segment(colour, fixtures::kDQT).offset;
@@ -143,16 +143,16 @@ std::vector<bad_case> cases() {
         {"zero components", [=] { return with(colour, sof + 9, {0}); }, bad_data, bad_data,
          "the image has 0 components: only grey (1) and colour (3 component) images can be"},
         // Kinds the library's extended decoding (on in both commands) still refuses, by name.
-        {"four components", [=] { return with(colour, sof + 9, {4}); }, unsupported,
-         unsupported, "the image has 4 components (CMYK or YCCK)"},
+        {"four components", [=] { return with(colour, sof + 9, {4}); }, unsupported, unsupported,
+         "the image has 4 components (CMYK or YCCK)"},
         {"precision 12", [=] { return with(colour, sof + 4, {12}); }, unsupported, unsupported,
          "the image has 12-bit samples: only 8-bit samples can be expanded"},
         // Colour stored as RGB (an Adobe segment with transform 0, or the identifiers R, G, B):
         // refused rather than shown as YCbCr.
         {"RGB frame of an Adobe segment",
          [=] {
-             return insert_after_soi(plain, {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100,
-                                             0, 0, 0, 0, 0});
+             return insert_after_soi(
+                 plain, {0xFF, 0xEE, 0, 14, 'A', 'd', 'o', 'b', 'e', 0, 100, 0, 0, 0, 0, 0});
          },
          unsupported, unsupported, "the image is stored as RGB: only YCbCr colour images"},
         {"RGB frame by its identifiers",

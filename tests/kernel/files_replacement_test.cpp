@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kernel_test_support.h"
 #include "platform/kernel.h"
 #include "special_files.h"
-#include "kernel_test_support.h"
 
 namespace {
 

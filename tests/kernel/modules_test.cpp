@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel_test_support.h"
 #include "module_fixture.h"
 #include "platform/kernel.h"
-#include "kernel_test_support.h"
 
 extern "C" int linked_module_start_count(void);
 extern "C" int linked_module_wep_count(void);

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/kernel.h"
 #include "kernel_test_support.h"
+#include "platform/kernel.h"
 
 namespace {
 

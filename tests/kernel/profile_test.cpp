@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "kernel_test_support.h"
 #include "platform/kernel.h"
 #include "special_files.h"
-#include "kernel_test_support.h"
 
 namespace {
 

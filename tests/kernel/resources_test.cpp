@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "kernel_test_support.h"
 #include "module_fixture.h"
 #include "platform/kernel.h"
-#include "kernel_test_support.h"
 
 namespace {
 

@@ -34,9 +34,9 @@ inline std::string read_whole_file(const std::filesystem::path& p) {
 // A new, empty directory under the test's temporary directory: WHAT_PID_N.
 inline std::filesystem::path fresh_dir(const std::string& what) {
     static int counter = 0;
-    std::filesystem::path d = std::filesystem::path(testing::TempDir()) /
-                              (what + "_" + std::to_string(getpid()) + "_" +
-                               std::to_string(++counter));
+    std::filesystem::path d =
+        std::filesystem::path(testing::TempDir()) /
+        (what + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;

@@ -228,7 +228,8 @@ struct SymbolSink {
 };
 
 // Huffman coding of one block (F.1.2.1 DC difference, F.1.2.2 AC run lengths).
-void code_block(const Block& block, int& predictor, const ComponentSpec& component, SymbolSink& sink) {
+void code_block(const Block& block, int& predictor, const ComponentSpec& component,
+                SymbolSink& sink) {
     const int diff = block[0] - predictor;
     predictor = block[0];
     const int dc_size = magnitude_category(diff);
@@ -483,7 +484,8 @@ Encoded encode(const Image& image, const EncoderSettings& settings) {
         blocks[c].reserve(static_cast<size_t>(g.blocks_per_line) * g.block_lines);
         for (int by = 0; by < g.block_lines; ++by) {
             for (int bx = 0; bx < g.blocks_per_line; ++bx) {
-                blocks[c].push_back(transform_block(plane, bx, by, settings.quant[component.quant]));
+                blocks[c].push_back(
+                    transform_block(plane, bx, by, settings.quant[component.quant]));
             }
         }
     }

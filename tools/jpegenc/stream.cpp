@@ -95,8 +95,10 @@ Bytes dqt_segment(const std::vector<std::pair<int, QuantTable>>& tables) {
 Bytes dht_segment(const std::vector<HuffmanSpec>& tables) {
     Bytes payload;
     for (const auto& table_entry : tables) {
-        payload.push_back(static_cast<uint8_t>((table_entry.table_class << 4) | (table_entry.id & 0x0F)));
-        payload.insert(payload.end(), table_entry.table.counts.begin(), table_entry.table.counts.end());
+        payload.push_back(
+            static_cast<uint8_t>((table_entry.table_class << 4) | (table_entry.id & 0x0F)));
+        payload.insert(payload.end(), table_entry.table.counts.begin(),
+                       table_entry.table.counts.end());
         append(payload, table_entry.table.values);
     }
     return segment(kDHT, payload);

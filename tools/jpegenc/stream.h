@@ -123,7 +123,8 @@ Bytes make_jpeg(const Image& image, const EncoderSettings& settings, bool with_j
 // the settings use only those; every table the components name).
 Bytes dqt_for(const EncoderSettings& settings);
 Bytes dht_for(const EncoderSettings& settings);
-// An abbreviated stream of table definitions (ISO/IEC 10918-1 B.5): SOI, `extra` segments, DQT, DHT, EOI.
+// An abbreviated stream of table definitions (ISO/IEC 10918-1 B.5): SOI, `extra` segments, DQT,
+// DHT, EOI.
 Bytes tables_only_stream(const EncoderSettings& settings, const Bytes& extra = {});
 
 // Helpers for reading streams back in tests.

@@ -1,7 +1,7 @@
 #include "diagnosis.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -19,15 +19,28 @@ namespace {
 // The kind of frame a SOFn marker (ISO/IEC 10918-1 Table B.1) starts, for every n but 0.
 const char* frame_kind(uint8_t marker) {
     switch (marker) {
-        case 0xC1: return "an extended sequential JPEG (SOF1)";
-        case 0xC2: return "a progressive JPEG (SOF2)";
-        case 0xC3: return "a lossless JPEG (SOF3)";
-        case 0xC5: case 0xC6: case 0xC7: return "a hierarchical JPEG";
-        case 0xC9: return "an arithmetic-coded JPEG (SOF9)";
-        case 0xCA: return "an arithmetic-coded progressive JPEG (SOF10)";
-        case 0xCB: return "an arithmetic-coded lossless JPEG (SOF11)";
-        case 0xCD: case 0xCE: case 0xCF: return "an arithmetic-coded hierarchical JPEG";
-        default: return nullptr;
+        case 0xC1:
+            return "an extended sequential JPEG (SOF1)";
+        case 0xC2:
+            return "a progressive JPEG (SOF2)";
+        case 0xC3:
+            return "a lossless JPEG (SOF3)";
+        case 0xC5:
+        case 0xC6:
+        case 0xC7:
+            return "a hierarchical JPEG";
+        case 0xC9:
+            return "an arithmetic-coded JPEG (SOF9)";
+        case 0xCA:
+            return "an arithmetic-coded progressive JPEG (SOF10)";
+        case 0xCB:
+            return "an arithmetic-coded lossless JPEG (SOF11)";
+        case 0xCD:
+        case 0xCE:
+        case 0xCF:
+            return "an arithmetic-coded hierarchical JPEG";
+        default:
+            return nullptr;
     }
 }
 

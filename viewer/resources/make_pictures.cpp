@@ -32,8 +32,9 @@ struct Canvas {
         if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) return;
         if (alpha > 256) alpha = 256;
         Rgb o = at(x, y);
-        set(x, y, {(o.r * (256 - alpha) + c.r * alpha) / 256, (o.g * (256 - alpha) + c.g * alpha) / 256,
-                   (o.b * (256 - alpha) + c.b * alpha) / 256});
+        set(x, y,
+            {(o.r * (256 - alpha) + c.r * alpha) / 256, (o.g * (256 - alpha) + c.g * alpha) / 256,
+             (o.b * (256 - alpha) + c.b * alpha) / 256});
     }
 };
 
@@ -165,15 +166,14 @@ Canvas startup_picture() {
     const std::string line = "Viewer & Expander";
     text(c, (c.width - text_width(line, 2)) / 2, 58, line, 2, {255, 236, 200}, {40, 30, 60});
     const std::string version = "Version 3.1";
-    text(c, (c.width - text_width(version, 1)) / 2, 156, version, 1, {200, 210, 230},
-         {10, 16, 24});
+    text(c, (c.width - text_width(version, 1)) / 2, 156, version, 1, {200, 210, 230}, {10, 16, 24});
     return c;
 }
 
 // A framed landscape: the program's icon.
 Canvas viewer_icon() {
     Canvas c(32, 32);
-    box(c, 2, 4, 30, 28, {96, 64, 32});   // the frame
+    box(c, 2, 4, 30, 28, {96, 64, 32});     // the frame
     box(c, 4, 6, 28, 26, {120, 180, 240});  // the sky
     disc(c, 21, 11, 3, {255, 224, 96});
     for (int x = 4; x < 28; ++x) {
@@ -203,7 +203,8 @@ bool write_ppm(const std::string& path, const Canvas& c) {
     if (!f) return false;
     std::fprintf(f, "P6\n%d %d\n255\n", c.width, c.height);
     for (const Rgb& p : c.pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>(p.r), static_cast<unsigned char>(p.g),
+        const unsigned char rgb[3] = {static_cast<unsigned char>(p.r),
+                                      static_cast<unsigned char>(p.g),
                                       static_cast<unsigned char>(p.b)};
         std::fwrite(rgb, 1, 3, f);
     }

@@ -30,13 +30,13 @@ extern "C" {
 // The largest block GlobalAlloc and GlobalReAlloc hand out (256 MiB); larger requests fail.
 #define ZIVO_GLOBAL_SIZE_LIMIT 0x10000000UL
 
-HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);            // 0 on failure or beyond the size limit
+HGLOBAL GlobalAlloc(UINT flags, DWORD bytes);  // 0 on failure or beyond the size limit
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags);  // ZEROINIT also clears the grown part
-void* GlobalLock(HGLOBAL mem);                           // NULL for a stale or foreign handle
-BOOL GlobalUnlock(HGLOBAL mem);                          // non-zero while the block is still locked
-HGLOBAL GlobalFree(HGLOBAL mem);                         // 0 on success, the handle on failure
-DWORD GlobalSize(HGLOBAL mem);                           // 0 for a bad handle
-UINT GlobalFlags(HGLOBAL mem);                           // lock count in GMEM_LOCKCOUNT
+void* GlobalLock(HGLOBAL mem);                                // NULL for a stale or foreign handle
+BOOL GlobalUnlock(HGLOBAL mem);   // non-zero while the block is still locked
+HGLOBAL GlobalFree(HGLOBAL mem);  // 0 on success, the handle on failure
+DWORD GlobalSize(HGLOBAL mem);    // 0 for a bad handle
+UINT GlobalFlags(HGLOBAL mem);    // lock count in GMEM_LOCKCOUNT
 // Copies `count` bytes from src to dest (the areas may be of any size).
 void hmemcpy(void* dest, const void* src, long count);
 
@@ -87,15 +87,15 @@ HFILE OpenFile(LPCSTR name, OFSTRUCT* info, UINT style);
 HFILE _lopen(LPCSTR name, int mode);
 // Creates a file, or empties an existing one, for writing; HFILE_ERROR on failure.
 HFILE _lcreat(LPCSTR name, int attribute);
-UINT _lread(HFILE file, void* buffer, UINT bytes);       // (UINT)HFILE_ERROR on error
+UINT _lread(HFILE file, void* buffer, UINT bytes);  // (UINT)HFILE_ERROR on error
 // Reads up to `bytes` bytes; returns how many were read, or -1 on failure.
 long _hread(HFILE file, void* buffer, long bytes);
 // Writes `bytes` bytes; returns how many were written, or (UINT)-1 on failure.
 UINT _lwrite(HFILE file, const void* buffer, UINT bytes);
 // Writes `bytes` bytes; returns how many were written, or -1 on failure.
 long _hwrite(HFILE file, const void* buffer, long bytes);
-LONG _llseek(HFILE file, LONG offset, int origin);       // origin 0 start, 1 current, 2 end
-HFILE _lclose(HFILE file);                               // 0 on success
+LONG _llseek(HFILE file, LONG offset, int origin);  // origin 0 start, 1 current, 2 end
+HFILE _lclose(HFILE file);                          // 0 on success
 // Test control: the number of files open through this layer (to show that nothing leaks).
 unsigned zivo_open_file_count(void);
 
@@ -108,7 +108,7 @@ unsigned zivo_open_file_count(void);
 // renamed over it) and closes the handle; FALSE when that fails, the new file then removed and
 // the target left as it was. _lclose of a new version that was not committed removes it.
 HFILE zivo_create_replacement(LPCSTR name);  // see above
-BOOL zivo_commit_replacement(HFILE file);  // see above
+BOOL zivo_commit_replacement(HFILE file);    // see above
 
 // ---- Profile (INI) files --------------------------------------------------------------------
 // Copies the text under `key` in `section` of the profile file (default_value when there is none)
@@ -157,10 +157,10 @@ void zivo_register_module(const ZIVO_MODULE* module, const void* anchor);
 // code).
 void zivo_register_resources(const ZIVO_RESOURCE* table, unsigned count, const void* anchor);
 
-#define ZIVO_DECLARE_MODULE(descriptor)                                            \
-    static void zivo_module_ctor_(void) __attribute__((constructor));              \
-    static void zivo_module_ctor_(void) {                                          \
-        zivo_register_module(&(descriptor), (const void*)&zivo_module_ctor_);      \
+#define ZIVO_DECLARE_MODULE(descriptor)                                       \
+    static void zivo_module_ctor_(void) __attribute__((constructor));         \
+    static void zivo_module_ctor_(void) {                                     \
+        zivo_register_module(&(descriptor), (const void*)&zivo_module_ctor_); \
     }
 
 #define RT_CURSOR MAKEINTRESOURCE(1)
@@ -178,7 +178,8 @@ void zivo_register_resources(const ZIVO_RESOURCE* table, unsigned count, const v
 // program is started by zivo_start_modules() or at the first lookup on it, whichever comes first.
 HINSTANCE LoadLibrary(LPCSTR name);
 BOOL FreeLibrary(HINSTANCE module);  // the last FreeLibrary calls wep and unloads the module
-FARPROC GetProcAddress(HINSTANCE module, LPCSTR name);  // name in any case, or MAKEINTRESOURCE(ordinal)
+FARPROC GetProcAddress(HINSTANCE module,
+                       LPCSTR name);  // name in any case, or MAKEINTRESOURCE(ordinal)
 // The handle of the loaded module of that name, or 0.
 HMODULE GetModuleHandle(LPCSTR name);
 // Copies the module's file path into buffer (at most size - 1 characters); returns its length.
@@ -231,8 +232,8 @@ void zivo_clear_test_clock(void);
 char* _getcwd(char* buffer, int size);
 // Changes the working directory; 0, or -1 on failure.
 int _chdir(const char* path);
-int _getdrive(void);                 // always 0
-int _chdrive(int drive);             // does nothing, returns 0
+int _getdrive(void);      // always 0
+int _chdrive(int drive);  // does nothing, returns 0
 // Splits a path into its drive (always empty), directory, name and extension.
 void _splitpath(const char* path, char* drive, char* dir, char* name, char* ext);
 // Joins a drive, directory, name and extension into a path.

@@ -263,8 +263,8 @@ LONG GetClassLong(HWND window, int index);
 // (0 takes the class menu). CW_USEDEFAULT in x places the window at the next cascade position; in
 // width it gives three quarters of the screen. Sends WM_GETMINMAXINFO is not done; WM_NCCREATE,
 // WM_CREATE (returning -1 destroys the window and CreateWindow returns 0), WM_SIZE and WM_MOVE are.
-HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width,
-                  int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindow(LPCSTR class_name, LPCSTR title, DWORD style, int x, int y, int width, int height,
+                  HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // CreateWindow with an extended style (WS_EX_ bits).
 HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR title, DWORD style, int x, int y,
                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
@@ -284,7 +284,7 @@ BOOL IsChild(HWND parent, HWND window);
 BOOL IsIconic(HWND window);
 // TRUE while the window is maximised.
 BOOL IsZoomed(HWND window);
-HWND GetParent(HWND window);   // the parent of a child, the owner of a top-level window
+HWND GetParent(HWND window);  // the parent of a child, the owner of a top-level window
 // Moves the window under another parent (0: the desktop); returns the previous parent, 0 on
 // failure.
 HWND SetParent(HWND window, HWND parent);
@@ -337,8 +337,7 @@ BOOL ShowWindow(HWND window, int command);
 #define HWND_TOPMOST ((HWND)0xFFFF)
 #define HWND_NOTOPMOST ((HWND)0xFFFE)
 // Positions are in the parent's client coordinates (screen coordinates for top-level windows).
-BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height,
-                  UINT flags);
+BOOL SetWindowPos(HWND window, HWND insert_after, int x, int y, int width, int height, UINT flags);
 // Moves and sizes the window (SetWindowPos without a change of the z-order).
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 // Puts the window in front of its siblings.
@@ -356,7 +355,7 @@ BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 // AdjustWindowRect for a window with an extended style.
 BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD ex_style);
 
-void SetWindowText(HWND window, LPCSTR text);   // sends WM_SETTEXT
+void SetWindowText(HWND window, LPCSTR text);            // sends WM_SETTEXT
 int GetWindowText(HWND window, LPSTR buffer, int size);  // sends WM_GETTEXT
 // The length of the window's text.
 int GetWindowTextLength(HWND window);
@@ -372,7 +371,7 @@ WORD SetWindowWord(HWND window, int index, WORD value);
 LONG GetWindowLong(HWND window, int index);  // GWL_WNDPROC is not readable as a 32-bit value
 // Sets a value of the window (GWL_STYLE, GWL_EXSTYLE or extra bytes); returns the previous one.
 LONG SetWindowLong(HWND window, int index, LONG value);
-WNDPROC GetWindowProc(HWND window);  // the layer's form of GetWindowLong(GWL_WNDPROC)
+WNDPROC GetWindowProc(HWND window);                // the layer's form of GetWindowLong(GWL_WNDPROC)
 WNDPROC SetWindowProc(HWND window, WNDPROC proc);  // subclassing; returns the previous one
 // Copies the name of the window's class into buffer (at most size - 1 characters); returns its
 // length.
@@ -432,7 +431,7 @@ DWORD GetMessagePos(void);
 LONG GetMessageTime(void);
 // The default handling of every message a window procedure does not handle itself.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-int GetKeyState(int virtual_key);       // high bit set while down
+int GetKeyState(int virtual_key);  // high bit set while down
 // The same as GetKeyState: the high bit is set while the key is down.
 int GetAsyncKeyState(int virtual_key);
 // Sounds the warning beep (nothing on this layer).
@@ -521,7 +520,8 @@ BOOL RedrawWindow(HWND window, const RECT* rect, HANDLE region, UINT flags);
 // region and the children with them. rect and clip are client rectangles or NULL.
 void ScrollWindow(HWND window, int dx, int dy, const RECT* rect, const RECT* clip);
 
-// ---- Scroll bars ----------------------------------------------------------------------------------
+// ---- Scroll bars
+// ----------------------------------------------------------------------------------
 #define SB_HORZ 0
 #define SB_VERT 1
 #define SB_CTL 2
@@ -552,7 +552,8 @@ int GetScrollPos(HWND window, int bar);
 // Shows or hides one or both of the window's bars, or a scroll-bar control.
 void ShowScrollBar(HWND window, int bar, BOOL show);
 
-// ---- Menus ------------------------------------------------------------------------------------------
+// ---- Menus
+// ------------------------------------------------------------------------------------------
 #define MF_INSERT 0x0000
 #define MF_CHANGE 0x0080
 #define MF_APPEND 0x0100
@@ -599,7 +600,7 @@ BOOL SetMenu(HWND window, HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
 // The number of items of the menu, or -1 for a bad handle.
 int GetMenuItemCount(HMENU menu);
-UINT GetMenuItemID(HMENU menu, int position);  // -1 for a popup
+UINT GetMenuItemID(HMENU menu, int position);          // -1 for a popup
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);  // (UINT)-1 when there is no such item
 // Copies the item's text into buffer (at most size - 1 characters); returns its length.
 int GetMenuString(HMENU menu, UINT item, LPSTR buffer, int size, UINT flags);
@@ -675,8 +676,9 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 // Frees an icon made from a resource.
 BOOL DestroyIcon(HICON icon);
 
-// ---- Procedure instances --------------------------------------------------------------------------
-// There are no data segments to bind on flat memory: the procedure itself is its instance.
+// ---- Procedure instances
+// -------------------------------------------------------------------------- There are no data
+// segments to bind on flat memory: the procedure itself is its instance.
 FARPROC MakeProcInstance(FARPROC proc, HINSTANCE instance);
 // Nothing to free: the procedure is its own instance.
 void FreeProcInstance(FARPROC proc);
@@ -741,11 +743,12 @@ int GetSystemMetrics(int index);
 #define COLOR_BTNHIGHLIGHT 20
 DWORD GetSysColor(int index);  // a COLORREF (0x00BBGGRR)
 
-// ---- Dialogs ---------------------------------------------------------------------------------------
-// Dialog templates are RT_DIALOG resources in the text form of docs/platform-dialogs.md, embedded
-// at build time with zivo_add_dialogs (cmake/ZivoResources.cmake). A dialog procedure returns TRUE
-// for a message it handled (for WM_INITDIALOG: TRUE lets the layer give the focus to the first
-// tab stop, FALSE means the procedure set the focus itself); FALSE leaves it to the layer.
+// ---- Dialogs
+// --------------------------------------------------------------------------------------- Dialog
+// templates are RT_DIALOG resources in the text form of docs/platform-dialogs.md, embedded at build
+// time with zivo_add_dialogs (cmake/ZivoResources.cmake). A dialog procedure returns TRUE for a
+// message it handled (for WM_INITDIALOG: TRUE lets the layer give the focus to the first tab stop,
+// FALSE means the procedure set the focus itself); FALSE leaves it to the layer.
 typedef BOOL (*DLGPROC)(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
 
 #define DS_ABSALIGN 0x01L
@@ -855,8 +858,8 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wparam, LPA
 #define ES_UPPERCASE 0x0008L
 #define ES_LOWERCASE 0x0010L
 #define ES_AUTOHSCROLL 0x0080L
-#define EM_GETSEL (WM_USER + 0)     // MAKELONG(start, end)
-#define EM_SETSEL (WM_USER + 1)     // lParam MAKELONG(start, end); end -1: to the end
+#define EM_GETSEL (WM_USER + 0)  // MAKELONG(start, end)
+#define EM_SETSEL (WM_USER + 1)  // lParam MAKELONG(start, end); end -1: to the end
 #define EM_REPLACESEL (WM_USER + 18)
 #define EM_LIMITTEXT (WM_USER + 21)  // wParam: the most characters; 0: no limit beyond 32767
 #define EN_SETFOCUS 0x0100
@@ -919,8 +922,9 @@ BOOL DlgDirSelect(HWND dialog, LPSTR buffer, int list_id);
 // DlgDirSelect into a buffer of `size` bytes.
 BOOL DlgDirSelectEx(HWND dialog, LPSTR buffer, int size, int list_id);
 
-// ---- Rectangles -----------------------------------------------------------------------------------
-// Sets the rectangle's four sides.
+// ---- Rectangles
+// ----------------------------------------------------------------------------------- Sets the
+// rectangle's four sides.
 void SetRect(RECT* rect, int left, int top, int right, int bottom);
 // Sets all four sides to 0.
 void SetRectEmpty(RECT* rect);

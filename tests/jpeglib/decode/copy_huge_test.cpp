@@ -1,11 +1,11 @@
 // copy_huge: pieces never cross a 64 KB boundary on either side, and the bytes arrive whole.
+#include "decode/copy_huge.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include "decode/copy_huge.h"
 
 namespace {
 

@@ -190,7 +190,7 @@ decoded decode_reference(const fixtures::Encoded& e, int format) {
 }
 
 class ImageDecode : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(allocate_tables());
         lock_tables();

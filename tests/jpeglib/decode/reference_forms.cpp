@@ -92,9 +92,11 @@ int reference_restart_check(reference_reader& r, int16_t predictors[3]) {
 
 // ---- Block decoding -----------------------------------------------------------------------
 namespace {
-const uint16_t mask[17] = {0,     1,     3,     7,      15,     31,     63,     127,   255,
-                           511,   1023,  2047,  4095,   8191,   16383,  32767,  65535};
-uint16_t extend_word(int s) { return uint16_t(0xFFFF << s); }
+const uint16_t mask[17] = {0,   1,    3,    7,    15,   31,    63,    127,  255,
+                           511, 1023, 2047, 4095, 8191, 16383, 32767, 65535};
+uint16_t extend_word(int s) {
+    return uint16_t(0xFFFF << s);
+}
 
 int16_t receive(reference_reader& r, int s) {
     uint32_t v = r.consume(s);
@@ -238,7 +240,9 @@ int16_t word(const uint8_t* tables, uint32_t offset, int index) {
     std::memcpy(&v, tables + offset + 2 * index, 2);
     return v;
 }
-int limit(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+int limit(int v, int lo, int hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 }  // namespace
 
 void reference_convert_set(int16_t* sets, int s, const uint8_t* tables) {
@@ -249,9 +253,9 @@ void reference_convert_set(int16_t* sets, int s, const uint8_t* tables) {
         int cr = limit(set_block(sets, s, 2)[i], -256, 255) + 256;
         int16_t e = int16_t(2 * y + 257);
         int16_t r = int16_t(int16_t(e + word(tables, colour + 3584, cr)) >> 1);
-        int16_t g = int16_t(
-            int16_t(int16_t(e - word(tables, colour + 5632, cr)) - word(tables, colour + 4608, cb)) >>
-            1);
+        int16_t g = int16_t(int16_t(int16_t(e - word(tables, colour + 5632, cr)) -
+                                    word(tables, colour + 4608, cb)) >>
+                            1);
         int16_t b = int16_t(int16_t(e + word(tables, colour + 6656, cb)) >> 1);
         set_block(sets, s, 3)[i] = word(tables, colour + 7680, limit(r, -512, 1023) + 512);
         set_block(sets, s, 4)[i] = word(tables, colour + 7680, limit(g, -512, 1023) + 512);

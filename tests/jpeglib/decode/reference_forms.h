@@ -42,7 +42,9 @@ void reference_inverse_dct(int16_t out[64], const int16_t quant[64], const int16
 
 // ---- Colour: block sets of the colour area --------------------------------------------------
 // set s, block b (0 Y, 1 Cb, 2 Cr, 3 R, 4 G, 5 B) of the block sets at `sets`.
-inline int16_t* set_block(int16_t* sets, int s, int b) { return sets + (s * 6 + b) * 64; }
+inline int16_t* set_block(int16_t* sets, int s, int b) {
+    return sets + (s * 6 + b) * 64;
+}
 
 // Fills the Cb and Cr blocks of sets 0..blocks-1 from set 0's by pixel replication.
 void reference_upsample(int16_t* sets, int sampling_code);

@@ -1,10 +1,11 @@
 // The restart check on the byte patterns around RST markers, and the restart count.
+#include "decode/restart_check.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "decode/bit_reader.h"
-#include "decode/restart_check.h"
 
 namespace {
 
@@ -14,18 +15,27 @@ TEST(RestartCheck, Cases) {
     struct {
         const char* name;
         std::vector<uint8_t> bytes;
-        size_t offset;   // reader position before the check
+        size_t offset;  // reader position before the check
         int bit_index;
-        int result;      // 0, or marker number + 1
+        int result;           // 0, or marker number + 1
         size_t offset_after;  // where the reader stands afterwards
     } cases[] = {
         {"marker at the pointer", {0xFF, 0xD3, 0x55}, 0, 7, 4, 2},
         {"padding bits of the current byte, then the marker", {0xAB, 0xFF, 0xD0, 0x55}, 0, 3, 1, 3},
         {"padding byte 0xFF 0x00 before the marker", {0xFF, 0x00, 0xFF, 0xD1, 0x55}, 0, 5, 2, 4},
-        {"all-ones padding byte read from its first bit", {0xFF, 0x00, 0xFF, 0xD6, 0x55}, 0, 7, 7, 4},
+        {"all-ones padding byte read from its first bit",
+         {0xFF, 0x00, 0xFF, 0xD6, 0x55},
+         0,
+         7,
+         7,
+         4},
         {"fill bytes before the marker", {0xAB, 0xFF, 0xFF, 0xFF, 0xD7, 0x55}, 0, 2, 8, 5},
         {"marker after a stuffed 0xFF that ended at the byte boundary",
-         {0x12, 0xFF, 0x00, 0xFF, 0xD2, 0x55}, 3, 7, 3, 5},
+         {0x12, 0xFF, 0x00, 0xFF, 0xD2, 0x55},
+         3,
+         7,
+         3,
+         5},
         {"ordinary stuffed data", {0xFF, 0x00, 0x12}, 0, 4, 0, 0},
         {"stuffed data twice", {0xFF, 0x00, 0xFF, 0x00, 0x12}, 0, 4, 0, 0},
         {"no marker", {0xAB, 0xCD, 0xEF}, 0, 3, 0, 0},

@@ -1,10 +1,11 @@
 // The table memory: lock discipline with the keep-locked flag, and the contents of the decoder's
 // tables at their fixed offsets in the block.
+#include "decode/table_memory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "decode/table_memory.h"
 #include "interface/initialisation.h"
 #include "platform/kernel.h"
 #include "state/library_state.h"
@@ -13,10 +14,12 @@ namespace {
 
 using namespace zj;
 
-int lock_count() { return int(GlobalFlags(table_handle()) & GMEM_LOCKCOUNT); }
+int lock_count() {
+    return int(GlobalFlags(table_handle()) & GMEM_LOCKCOUNT);
+}
 
 class TableMemory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(allocate_tables());
         lib.keep_locked = false;
@@ -28,7 +31,9 @@ protected:
     }
 };
 
-TEST_F(TableMemory, BlockIs64KiB) { EXPECT_EQ(GlobalSize(table_handle()), 65536u); }
+TEST_F(TableMemory, BlockIs64KiB) {
+    EXPECT_EQ(GlobalSize(table_handle()), 65536u);
+}
 
 TEST_F(TableMemory, LockCountCases) {
     struct {
@@ -98,17 +103,28 @@ TEST_F(TableMemory, ColourAndClampTableRows) {
         int index;
         int16_t value;
     } cases[] = {
-        {"Cr to R at -256", 0x6000 + 3584, 0, -718},   {"Cr to R at 0", 0x6000 + 3584, 256, 0},
-        {"Cr to R at 255", 0x6000 + 3584, 511, 715},   {"Cb to B at -256", 0x6000 + 6656, 0, -906},
-        {"Cb to B at 0", 0x6000 + 6656, 256, 0},       {"Cb to B at 255", 0x6000 + 6656, 511, 902},
-        {"Cb to G at 255", 0x6000 + 4608, 511, 175},   {"Cr to G at -256", 0x6000 + 5632, 0, -366},
-        {"clamp -512", 0x7E00, 0, 0},                  {"clamp -1", 0x7E00, 511, 0},
-        {"clamp 0", 0x7E00, 512, 0},                   {"clamp 100", 0x7E00, 612, 100},
-        {"clamp 255", 0x7E00, 767, 255},               {"clamp 256", 0x7E00, 768, 255},
-        {"clamp 1023", 0x7E00, 1535, 255},             {"Y from R at 0", 0x6000, 0, 0},
-        {"Y from R at 255", 0x6000, 255, 152},         {"Y from G at 255", 0x6000 + 512, 255, 299},
-        {"Y from B at 255", 0x6000 + 1024, 255, 58},   {"Cb from R at 255", 0x6000 + 1536, 255, 86},
-        {"Cb from G at 255", 0x6000 + 2048, 255, 169}, {"Cr from G at 255", 0x6000 + 2560, 255, 214},
+        {"Cr to R at -256", 0x6000 + 3584, 0, -718},
+        {"Cr to R at 0", 0x6000 + 3584, 256, 0},
+        {"Cr to R at 255", 0x6000 + 3584, 511, 715},
+        {"Cb to B at -256", 0x6000 + 6656, 0, -906},
+        {"Cb to B at 0", 0x6000 + 6656, 256, 0},
+        {"Cb to B at 255", 0x6000 + 6656, 511, 902},
+        {"Cb to G at 255", 0x6000 + 4608, 511, 175},
+        {"Cr to G at -256", 0x6000 + 5632, 0, -366},
+        {"clamp -512", 0x7E00, 0, 0},
+        {"clamp -1", 0x7E00, 511, 0},
+        {"clamp 0", 0x7E00, 512, 0},
+        {"clamp 100", 0x7E00, 612, 100},
+        {"clamp 255", 0x7E00, 767, 255},
+        {"clamp 256", 0x7E00, 768, 255},
+        {"clamp 1023", 0x7E00, 1535, 255},
+        {"Y from R at 0", 0x6000, 0, 0},
+        {"Y from R at 255", 0x6000, 255, 152},
+        {"Y from G at 255", 0x6000 + 512, 255, 299},
+        {"Y from B at 255", 0x6000 + 1024, 255, 58},
+        {"Cb from R at 255", 0x6000 + 1536, 255, 86},
+        {"Cb from G at 255", 0x6000 + 2048, 255, 169},
+        {"Cr from G at 255", 0x6000 + 2560, 255, 214},
         {"Cr from B at 255", 0x6000 + 3072, 255, 41},
     };
     for (const auto& c : cases) EXPECT_EQ(word_at(c.offset + 2 * c.index), c.value) << c.name;

@@ -56,7 +56,9 @@ inline int category(int v) {
     }
     return s;
 }
-inline uint32_t magnitude_bits(int v, int s) { return uint32_t(v >= 0 ? v : v + (1 << s) - 1); }
+inline uint32_t magnitude_bits(int v, int s) {
+    return uint32_t(v >= 0 ? v : v + (1 << s) - 1);
+}
 
 // Encodes a block (zigzag order) given the DC difference.
 inline void encode_block(bit_writer& w, const code_book& dc, const code_book& ac, int dc_diff,

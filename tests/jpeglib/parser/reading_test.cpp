@@ -58,9 +58,9 @@ TEST(Refill, StreamEndingInsideASegmentIsInvalid) {
 // the limit has been read, the expansion and the file query (limit 0) refill once.
 TEST(Refill, LimitBoundsTheSearchOutsideTheChainOfSegments) {
     temp_dir dir;
-    const bytes two_large = cat({soi(), jfif(), app(1, 65000), app(2, 65000),
-                                 dqt({{0, 50}, {1, 90}}), sof0_colour(321, 123, 0x22),
-                                 dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
+    const bytes two_large =
+        cat({soi(), jfif(), app(1, 65000), app(2, 65000), dqt({{0, 50}, {1, 90}}),
+             sof0_colour(321, 123, 0x22), dht_colour(), sos({1, 2, 3}), scan_data_and_eoi()});
     // Bytes that hold no marker, before the stream: searched, not followed.
     auto after_junk = [](size_t n) { return cat({bytes(n, 0x20), padded_stream(100)}); };
     struct row {

@@ -29,19 +29,25 @@ Bytes exif_payload(int orientation, bool big_endian, uint16_t tag = 0x0112, uint
         }
     };
     auto u32 = [&](unsigned v) {
-        if (big_endian) { u16(v >> 16); u16(v & 0xFFFF); } else { u16(v & 0xFFFF); u16(v >> 16); }
+        if (big_endian) {
+            u16(v >> 16);
+            u16(v & 0xFFFF);
+        } else {
+            u16(v & 0xFFFF);
+            u16(v >> 16);
+        }
     };
     p.push_back(big_endian ? 'M' : 'I');
     p.push_back(big_endian ? 'M' : 'I');
     u16(42);
-    u32(8);   // the first directory follows the header
-    u16(1);   // one entry
+    u32(8);  // the first directory follows the header
+    u16(1);  // one entry
     u16(tag);
     u16(type);
     u32(1);
     u16(unsigned(orientation));
     u16(0);
-    u32(0);   // no further directory
+    u32(0);  // no further directory
     return p;
 }
 
@@ -56,8 +62,8 @@ Bytes jpeg_with(const std::vector<Bytes>& segments) {
 TEST(ExifOrientation, EveryValueInBothByteOrders) {
     for (int value = 1; value <= 8; ++value) {
         for (bool big : {false, true}) {
-            const Bytes s = jpeg_with({fixtures::jfif_segment(),
-                                       fixtures::app_segment(1, exif_payload(value, big))});
+            const Bytes s = jpeg_with(
+                {fixtures::jfif_segment(), fixtures::app_segment(1, exif_payload(value, big))});
             EXPECT_EQ(qzk::exif_orientation(s.data(), s.size()), value) << value << " " << big;
         }
     }
@@ -80,7 +86,8 @@ TEST(ExifOrientation, MissingOrDamagedReadsAsNormal) {
         {"not a short", jpeg_with({fixtures::app_segment(1, exif_payload(6, false, 0x0112, 4))})},
         {"truncated", truncated},
         {"offset past the end", jpeg_with({fixtures::app_segment(1, bad_offset)})},
-        {"after the scan", [] {
+        {"after the scan",
+         [] {
              Bytes s = jpeg_with({});
              Bytes app = fixtures::app_segment(1, exif_payload(6, false));
              s.insert(s.end() - 2, app.begin(), app.end());
@@ -122,8 +129,8 @@ std::string labels(HGLOBAL dib) {
     for (int y = 0; y < h->biHeight; ++y) {
         if (y) out += '/';
         for (int x = 0; x < h->biWidth; ++x) {
-            const uint8_t* p = qzk::dib_pixels(h) + (h->biHeight - 1 - y) * stride +
-                               x * (h->biBitCount / 8);
+            const uint8_t* p =
+                qzk::dib_pixels(h) + (h->biHeight - 1 - y) * stride + x * (h->biBitCount / 8);
             out += char('A' + p[0] - 1);
         }
     }
@@ -133,7 +140,7 @@ std::string labels(HGLOBAL dib) {
 
 TEST(DibOrientation, EightOrientationsOfABDEF) {
     // The picture ABC over DEF as each orientation makes it stand upright.
-    const char* expected[] = {"ABC/DEF", "CBA/FED", "FED/CBA", "DEF/ABC",
+    const char* expected[] = {"ABC/DEF",  "CBA/FED",  "FED/CBA",  "DEF/ABC",
                               "AD/BE/CF", "DA/EB/FC", "FC/EB/DA", "CF/BE/AD"};
     for (int bits : {8, 24}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {

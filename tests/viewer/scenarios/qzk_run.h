@@ -15,7 +15,7 @@ namespace qzk_test {
 namespace fs = std::filesystem;
 
 struct qzk_options {
-    std::string script;                 // the automation script's text ("" for none)
+    std::string script;                  // the automation script's text ("" for none)
     std::vector<std::string> arguments;  // the command line, one argument each
     std::string screen = "1024x768x24";  // ZIVO_SCREEN
     std::vector<std::pair<std::string, std::string>> environment;  // further settings

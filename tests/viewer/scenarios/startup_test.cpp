@@ -26,7 +26,6 @@ fs::path make_photo(const fs::path& dir, const std::string& name, int width = 32
     return path;
 }
 
-
 // The test title names the program's instance: its module handle, after those of the platform
 // layer's two libraries and the JPEG library (handles start at 256).
 struct title_case {
@@ -36,7 +35,9 @@ struct title_case {
     const char* title;
 };
 
-void PrintTo(const title_case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const title_case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class TestModeTitle : public testing::TestWithParam<title_case> {};
 
@@ -56,10 +57,14 @@ TEST_P(TestModeTitle, ShowsTheTestTitleWithTheDisplaySuffix) {
 INSTANTIATE_TEST_SUITE_P(
     Switches, TestModeTitle,
     testing::Values(
-        title_case{"slash_t_8bit", {"/T"}, "1024x768x8", "Test Version hInst: 258(256-color Display)"},
-        title_case{"dash_t_24bit", {"-t"}, "1024x768x24", "Test Version hInst: 258 (Hi-Color Display)"},
-        title_case{"word_tiger", {"tiger"}, "1024x768x24", "Test Version hInst: 258 (Hi-Color Display)"},
-        title_case{"plain_t_4bit", {"T"}, "1024x768x4", "Test Version hInst: 258 (16-color Display)"},
+        title_case{
+            "slash_t_8bit", {"/T"}, "1024x768x8", "Test Version hInst: 258(256-color Display)"},
+        title_case{
+            "dash_t_24bit", {"-t"}, "1024x768x24", "Test Version hInst: 258 (Hi-Color Display)"},
+        title_case{
+            "word_tiger", {"tiger"}, "1024x768x24", "Test Version hInst: 258 (Hi-Color Display)"},
+        title_case{
+            "plain_t_4bit", {"T"}, "1024x768x4", "Test Version hInst: 258 (16-color Display)"},
         title_case{"no_switch", {}, "1024x768x8", "Zivo JPEG"}),
     [](const testing::TestParamInfo<title_case>& info) { return std::string(info.param.name); });
 
@@ -106,7 +111,9 @@ struct argument_case {
     const char* expectations;            // script lines after the first wait
 };
 
-void PrintTo(const argument_case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const argument_case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class CommandLine : public testing::TestWithParam<argument_case> {};
 
@@ -132,25 +139,31 @@ TEST_P(CommandLine, TakesTheFileAndSwitchesAsTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     testing::Values(
-        argument_case{"jpeg_file", {"first.jpg"},
+        argument_case{"jpeg_file",
+                      {"first.jpg"},
                       "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 320 200\n"},
-        argument_case{"absolute_path", {"@/first.jpg"},
-                      "expect-title Zivo JPEG - \"first.jpg\"\n"},
-        argument_case{"file_then_t", {"first.jpg", "T"},
+        argument_case{"absolute_path", {"@/first.jpg"}, "expect-title Zivo JPEG - \"first.jpg\"\n"},
+        argument_case{"file_then_t",
+                      {"first.jpg", "T"},
                       "expect-title Test Version hInst: 258 - \"first.jpg\"\n"},
-        argument_case{"f_then_file", {"/F", "first.jpg"},
+        argument_case{"f_then_file",
+                      {"/F", "first.jpg"},
                       "expect-title Zivo JPEG - \"first.jpg\"\nexpect-client 320 200\n"},
-        argument_case{"two_files", {"first.jpg", "second.jpg"},
-                      "expect-title Zivo JPEG - \"first.jpg\"\n"},
-        argument_case{"doc_file", {"letter.doc"},
+        argument_case{
+            "two_files", {"first.jpg", "second.jpg"}, "expect-title Zivo JPEG - \"first.jpg\"\n"},
+        argument_case{"doc_file",
+                      {"letter.doc"},
                       "expect-message Invalid Command Parameter\nclick 1\nwait\n"
                       "expect-title Zivo JPEG\n"},
-        argument_case{"wildcard", {"*.jpg"},
+        argument_case{"wildcard",
+                      {"*.jpg"},
                       "expect-message Invalid Command Parameter\nclick 1\nwait\n"
                       "expect-title Zivo JPEG\n"},
-        argument_case{"t_two_blanks_file", {"T", "", "first.jpg"},
+        argument_case{"t_two_blanks_file",
+                      {"T", "", "first.jpg"},
                       "expect-title Test Version hInst: 258 (Hi-Color Display)\n"},
-        argument_case{"missing_file", {"gone.jpg"},
+        argument_case{"missing_file",
+                      {"gone.jpg"},
                       "expect-message Error opening 'gone.jpg'\nclick 1\nwait\n"
                       "expect-title Zivo JPEG\n"}),
     [](const testing::TestParamInfo<argument_case>& info) { return std::string(info.param.name); });
@@ -207,8 +220,8 @@ TEST(Startup, FileUnderALongPathIsDisplayed) {
     ASSERT_EQ(photo.string().size(), 200u);
     qzk_options options;
     options.arguments = {photo.string()};
-    options.script = "wait\nexpect-title Zivo JPEG - \"" + file_name +
-                     "\"\nexpect-client 320 200\nquit\n";
+    options.script =
+        "wait\nexpect-title Zivo JPEG - \"" + file_name + "\"\nexpect-client 320 200\nquit\n";
     const qzk_result r = run_qzk("long_path", options);
     EXPECT_EQ(r.exit_code, 0) << r.errors;
 }
