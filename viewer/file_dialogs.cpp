@@ -49,8 +49,8 @@ void list_source_directories(HWND dialog, const char* path) {
 void refresh_file_list(HWND dialog) {
     // The pattern is given inside the source directory, so the list does not depend on where
     // the working directory was left; a directory that has gone lists the working one.
-    std::string spec = entry_path(viewer.current_settings.FileSrcDir, viewer.list_pattern);
-    if (!DlgDirList(dialog, spec.data(), kIdFileList, 0, kFileAttributes)) {
+    std::string pattern_path = entry_path(viewer.current_settings.FileSrcDir, viewer.list_pattern);
+    if (!DlgDirList(dialog, pattern_path.data(), kIdFileList, 0, kFileAttributes)) {
         std::string pattern = viewer.list_pattern;
         DlgDirList(dialog, pattern.data(), kIdFileList, 0, kFileAttributes);
     }
