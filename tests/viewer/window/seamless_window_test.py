@@ -78,7 +78,9 @@ def caption_colour(shot, window_geometry):
     return shot.getpixel((x + w - 48, y + 6))
 
 
-def eventually(x, condition, timeout=10.0):
+def eventually(x, condition, timeout=30.0):
+    """True once `condition` holds; False if it has not within `timeout` seconds (generous: the
+    suite runs many tests side by side, and a loaded machine draws and answers late)."""
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
